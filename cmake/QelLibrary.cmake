@@ -1,0 +1,77 @@
+# qel_library(NAME <target> [SOURCES ...] [DEPS <qel targets>...] [LIBS <external>...])
+#   One static library for the current folder. DEPS are other qel libraries
+#   (the allowed include directions); LIBS are outside libraries. Includes are
+#   written from the repository root ("engine/core/Time.h").
+# qel_test(NAME <target> SOURCES ... DEPS ... [LABELS ...])
+#   One GoogleTest executable; its tests are registered with CTest.
+# qel_check_layers()
+#   Adds a build step that fails when a file includes a folder its target
+#   did not declare.
+
+set_property(GLOBAL PROPERTY QEL_LAYER_EDGES "")
+
+function(_qel_folder_of out)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(${out} ${rel} PARENT_SCOPE)
+endfunction()
+
+function(qel_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LIBS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${QEL_GENERATED_DIR})
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} ${A_LIBS})
+  _qel_folder_of(folder)
+  set_property(GLOBAL PROPERTY QEL_FOLDER_OF_${A_NAME} ${folder})
+  set_property(GLOBAL APPEND PROPERTY QEL_LAYER_TARGETS ${A_NAME})
+  set_property(GLOBAL PROPERTY QEL_DEPS_OF_${A_NAME} "${A_DEPS}")
+endfunction()
+
+function(qel_test)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
+  set(props ENVIRONMENT "ALSOFT_DRIVERS=null;QEL_REPO_DIR=${PROJECT_SOURCE_DIR}")
+  if(A_LABELS)
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    PROPERTIES ${props})
+endfunction()
+
+function(qel_check_layers)
+  get_property(targets GLOBAL PROPERTY QEL_LAYER_TARGETS)
+  set(table "")
+  foreach(t IN LISTS targets)
+    get_property(folder GLOBAL PROPERTY QEL_FOLDER_OF_${t})
+    get_property(deps GLOBAL PROPERTY QEL_DEPS_OF_${t})
+    # Allowed folders: the target's own and those of its qel dependencies, transitively.
+    set(allowed ${folder})
+    set(queue ${deps})
+    set(seen "")
+    while(queue)
+      list(POP_FRONT queue d)
+      if(d IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${d})
+      get_property(df GLOBAL PROPERTY QEL_FOLDER_OF_${d})
+      if(df)
+        list(APPEND allowed ${df})
+        get_property(dd GLOBAL PROPERTY QEL_DEPS_OF_${d})
+        list(APPEND queue ${dd})
+      endif()
+    endwhile()
+    list(JOIN allowed " " allowed_s)
+    string(APPEND table "${folder}: ${allowed_s}\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/layers.txt "${table}")
+  add_custom_target(check_layers ALL
+    COMMAND python3 ${PROJECT_SOURCE_DIR}/scripts/check-layers ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/layers.txt
+    COMMENT "Checking include directions between folders"
+    VERBATIM)
+endfunction()

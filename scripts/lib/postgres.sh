@@ -1,0 +1,41 @@
+# Starts and stops a throw-away PostgreSQL cluster for tests.
+# pg_start DIR exports QEL_TEST_PG (a connection URL) when a server came up;
+# tests that need PostgreSQL skip themselves when it is unset.
+# Runs the server as the unprivileged "postgres" user when started as root.
+
+pg_bin() {
+  local d
+  for d in /usr/lib/postgresql/*/bin; do
+    [[ -x "$d/initdb" ]] && { echo "$d"; return 0; }
+  done
+  return 1
+}
+
+_pg_as() {
+  if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+pg_start() {
+  PG_DIR=$(realpath -m "$1")
+  local bin; bin=$(pg_bin) || { echo "postgres: no server installed; PostgreSQL tests will be skipped" >&2; return 0; }
+  rm -rf "$PG_DIR"; mkdir -p "$PG_DIR"
+  [[ $(id -u) -eq 0 ]] && chown postgres "$PG_DIR"
+  local port=$(( 20000 + RANDOM % 20000 ))
+  if ! _pg_as "$bin/initdb" -D "$PG_DIR/data" -U qel --auth=trust >"$PG_DIR/initdb.log" 2>&1; then
+    echo "postgres: initdb failed (see $PG_DIR/initdb.log); PostgreSQL tests will be skipped" >&2; return 0
+  fi
+  if ! _pg_as "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
+       -o "-k $PG_DIR -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+    echo "postgres: server did not start (see $PG_DIR/server.log); PostgreSQL tests will be skipped" >&2; return 0
+  fi
+  _pg_as "$bin/createdb" -h 127.0.0.1 -p "$port" -U qel qel_test
+  export QEL_TEST_PG="postgresql://qel@127.0.0.1:$port/qel_test"
+  PG_BIN=$bin
+}
+
+pg_stop() {
+  if [[ -n "${PG_BIN:-}" && -n "${PG_DIR:-}" ]]; then
+    _pg_as "$PG_BIN/pg_ctl" -D "$PG_DIR/data" -m fast stop >/dev/null 2>&1 || true
+    rm -rf "$PG_DIR"
+  fi
+}
