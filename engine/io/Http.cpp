@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -19,33 +20,37 @@ namespace {
 
 // One transfer from Send until its completion is delivered (or it is cancelled).
 struct Transfer {
-    uint64_t id = 0;                 // the id Send returned
-    HttpRequest request;             // what was asked, with its callbacks
-    CURL* easy = nullptr;            // libcurl handle; null once finished
+    uint64_t id = 0;                   // the id Send returned
+    HttpRequest request;               // what was asked, with its callbacks
+    CURL* easy = nullptr;              // libcurl handle; null once finished
     curl_slist* headerList = nullptr;  // request headers in libcurl's form
-    HttpResponse response;           // filled as the answer arrives
-    std::string unsent;              // streamed body bytes not yet handed to onData
-    int64_t received = 0;            // body bytes received so far
-    int64_t total = -1;              // expected body bytes; -1 when unknown
-    int64_t reportedReceived = -1;   // last values handed to onProgress
+    HttpResponse response;             // filled as the answer arrives
+    std::string unsent;                // streamed body bytes not yet handed to onData
+    int64_t received = 0;              // body bytes received so far
+    int64_t total = -1;                // expected body bytes; -1 when unknown
+    int64_t reportedReceived = -1;     // last values handed to onProgress
     int64_t reportedTotal = -1;
-    bool finished = false;           // libcurl is done with it; completion not yet delivered
-    bool tooLarge = false;           // the body passed maxBodyBytes
-    bool isFile = false;             // a file:// address
-    char errorBuffer[CURL_ERROR_SIZE] = {};  // libcurl's detailed error text
+    bool finished = false;  // libcurl is done with it; completion not yet delivered
+    bool tooLarge = false;  // the body passed maxBodyBytes
+    bool isFile = false;    // a file:// address
+    std::chrono::steady_clock::time_point lastActivity;  // when bytes last arrived (stall check)
+    char errorBuffer[CURL_ERROR_SIZE] = {};              // libcurl's detailed error text
 };
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i]))) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i]))) {
             return false;
         }
     }
     return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && StartsWithNoCase(a, b);
+}
 
 std::string Trim(std::string_view s) {
     size_t b = s.find_first_not_of(" \t\r\n");
@@ -65,6 +70,7 @@ void UpdateTotal(Transfer& t) {
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
+    t.lastActivity = std::chrono::steady_clock::now();
     t.received += static_cast<int64_t>(n);
     if (t.request.maxBodyBytes >= 0 && t.received > t.request.maxBodyBytes) {
         t.tooLarge = true;
@@ -82,6 +88,7 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
+    t.lastActivity = std::chrono::steady_clock::now();
     std::string_view line(data, n);
     if (StartsWithNoCase(line, "HTTP/")) {
         // A new answer (after a redirect or "100 Continue") replaces the headers so far.
@@ -92,18 +99,20 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-long Millis(double seconds) { return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 2.0e9)); }
+long Millis(double seconds) {
+    return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 2.0e9));
+}
 
 }  // namespace
 
 struct HttpClient::Impl {
-    CURLM* multi = nullptr;                                // the one multi handle
+    CURLM* multi = nullptr;                                   // the one multi handle
     std::map<uint64_t, std::unique_ptr<Transfer>> transfers;  // live transfers, by id (= sending order)
-    std::vector<uint64_t> finishedOrder;                   // completions not yet delivered, in order
-    uint64_t nextId = 1;                                   // id of the next Send
-    int running = 0;                                       // transfers libcurl still works on
-    double timeoutCap = 0;                                 // cap on every time-out; 0 = none
-    int maxRedirects = 5;                                  // redirects followed per request
+    std::vector<uint64_t> finishedOrder;                      // completions not yet delivered, in order
+    uint64_t nextId = 1;                                      // id of the next Send
+    int running = 0;                                          // transfers libcurl still works on
+    double timeoutCap = 0;                                    // cap on every time-out; 0 = none
+    int maxRedirects = 5;                                     // redirects followed per request
 
     // Runs libcurl without blocking and moves finished transfers to finishedOrder.
     // Returns how many finished.
@@ -120,10 +129,22 @@ struct HttpClient::Impl {
             Finish(*t, msg->data.result);
             ++done;
         }
+        // libcurl's low-speed limit averages over seconds; a stall is judged here instead:
+        // no byte for stallSeconds.
+        auto now = std::chrono::steady_clock::now();
+        for (auto& [id, t] : transfers) {
+            if (t->finished || t->request.stallSeconds <= 0) continue;
+            if (std::chrono::duration<double>(now - t->lastActivity).count() < t->request.stallSeconds)
+                continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "timed out: no data received for %g s", t->request.stallSeconds);
+            Finish(*t, CURLE_OPERATION_TIMEDOUT, text);
+            ++done;
+        }
         return done;
     }
 
-    void Finish(Transfer& t, CURLcode result) {
+    void Finish(Transfer& t, CURLcode result, const char* errorText = nullptr) {
         UpdateTotal(t);
         long status = 0;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -134,8 +155,11 @@ struct HttpClient::Impl {
             t.response.status = t.isFile ? 200 : static_cast<int>(status);
         } else {
             t.response.status = t.isFile ? 0 : static_cast<int>(status);
-            if (t.tooLarge) {
-                t.response.error = "answer body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
+            if (errorText) {
+                t.response.error = errorText;
+            } else if (t.tooLarge) {
+                t.response.error =
+                    "answer body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
             } else {
                 t.response.error = t.errorBuffer[0] ? Trim(t.errorBuffer) : curl_easy_strerror(result);
             }
@@ -242,10 +266,7 @@ uint64_t HttpClient::Send(HttpRequest request) {
     double timeout = r.timeoutSeconds;
     if (mImpl->timeoutCap > 0 && (timeout <= 0 || timeout > mImpl->timeoutCap)) timeout = mImpl->timeoutCap;
     if (timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(timeout));
-    if (r.stallSeconds > 0) {
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(r.stallSeconds + 0.5)));
-    }
+    t->lastActivity = std::chrono::steady_clock::now();
 
     if (EqualsNoCase(r.method, "GET")) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -327,23 +348,28 @@ void HttpClient::Poll() {
     }
 }
 
-int HttpClient::Pending() const { return mImpl->running; }
+int HttpClient::Pending() const {
+    return mImpl->running;
+}
 
 bool HttpClient::WaitAny(double seconds) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     for (;;) {
         if (mImpl->Advance() > 0) return true;
         if (mImpl->running == 0) return false;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) return false;
-        curl_multi_poll(mImpl->multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 1000)), nullptr);
+        // Short slices so stall checks stay timely.
+        curl_multi_poll(mImpl->multi, nullptr, 0, static_cast<int>(std::min<long long>(left, 100)), nullptr);
     }
 }
 
 bool HttpClient::WaitIdle(double seconds) {
     using Clock = std::chrono::steady_clock;
-    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (mImpl->running > 0) {
         double left = std::chrono::duration<double>(deadline - Clock::now()).count();
         if (left <= 0) break;
@@ -352,8 +378,14 @@ bool HttpClient::WaitIdle(double seconds) {
     return mImpl->running == 0;
 }
 
-void HttpClient::SetTimeoutCap(double seconds) { mImpl->timeoutCap = seconds > 0 ? seconds : 0; }
-double HttpClient::TimeoutCap() const { return mImpl->timeoutCap; }
-void HttpClient::SetMaxRedirects(int count) { mImpl->maxRedirects = std::max(0, count); }
+void HttpClient::SetTimeoutCap(double seconds) {
+    mImpl->timeoutCap = seconds > 0 ? seconds : 0;
+}
+double HttpClient::TimeoutCap() const {
+    return mImpl->timeoutCap;
+}
+void HttpClient::SetMaxRedirects(int count) {
+    mImpl->maxRedirects = std::max(0, count);
+}
 
 }  // namespace Eng

@@ -22,11 +22,11 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 // The outcome of one transfer, handed to HttpRequest::onDone.
 struct HttpResponse {
-    int status = 0;         // HTTP status; 200 for a file:// read; 0 when no answer arrived
-    std::string body;       // the answer body; empty when the request streamed it to onData
-    HttpHeaders headers;    // headers of the final answer (after redirects)
-    std::string error;      // transport failure text (connection, time-out, TLS, missing file); "" otherwise
-    std::string url;        // the address finally answered (after redirects)
+    int status = 0;       // HTTP status; 200 for a file:// read; 0 when no answer arrived
+    std::string body;     // the answer body; empty when the request streamed it to onData
+    HttpHeaders headers;  // headers of the final answer (after redirects)
+    std::string error;    // transport failure text (connection, time-out, TLS, missing file); "" otherwise
+    std::string url;      // the address finally answered (after redirects)
 
     // True when the transfer completed and the status is 2xx.
     bool ok() const { return error.empty() && status >= 200 && status < 300; }

@@ -16,7 +16,9 @@
 #else
 #include <cstdio>
 namespace Eng::Log {
-inline void Error(std::string_view text) { std::fprintf(stderr, "[error] %.*s\n", int(text.size()), text.data()); }
+inline void Error(std::string_view text) {
+    std::fprintf(stderr, "[error] %.*s\n", int(text.size()), text.data());
+}
 }  // namespace Eng::Log
 #endif
 #include "engine/io/Paths.h"
@@ -40,7 +42,9 @@ bool IsDamage(int code) {
 }
 
 // Runs SQL without results; returns the SQLite result code.
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -55,7 +59,7 @@ Stmt Prepare(sqlite3* db, const char* sql, int& rc) {
 
 std::string TimeSuffix() {
     std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     gmtime_r(&now, &tm);
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
@@ -69,7 +73,9 @@ KeyValueStore& KeyValueStore::Instance() {
     return store;
 }
 
-void KeyValueStore::SetDefaultPath(fs::path file) { DefaultPath() = std::move(file); }
+void KeyValueStore::SetDefaultPath(fs::path file) {
+    DefaultPath() = std::move(file);
+}
 
 KeyValueStore::KeyValueStore(fs::path file) : mPath(std::move(file)) {
     if (OpenDatabase()) LoadAll();
@@ -94,7 +100,8 @@ bool KeyValueStore::OpenDatabase() {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int rc = sqlite3_open_v2(mPath.c_str(), &mDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
-            mLastError = "cannot open " + mPath.string() + ": " + (mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
+            mLastError =
+                "cannot open " + mPath.string() + ": " + (mDb ? sqlite3_errmsg(mDb) : sqlite3_errstr(rc));
             CloseDatabase();
             Log::Error("key-value store: " + mLastError + "; keeping settings in memory only");
             return false;
@@ -145,7 +152,8 @@ void KeyValueStore::MoveAside(const std::string& why) {
     fs::rename(mPath, aside, ec);
     if (ec) {
         // Without the rename the damaged file would be overwritten; stay in memory instead.
-        mLastError = "damaged store " + mPath.string() + " (" + why + ") could not be moved aside: " + ec.message();
+        mLastError =
+            "damaged store " + mPath.string() + " (" + why + ") could not be moved aside: " + ec.message();
         Log::Error("key-value store: " + mLastError);
         return;
     }
@@ -184,8 +192,9 @@ bool KeyValueStore::LoadAll() {
                     break;
                 default: {
                     const unsigned char* v = sqlite3_column_text(st.get(), 2);
-                    mValues[key] = v ? std::string(reinterpret_cast<const char*>(v), sqlite3_column_bytes(st.get(), 2))
-                                     : std::string();
+                    mValues[key] =
+                        v ? std::string(reinterpret_cast<const char*>(v), sqlite3_column_bytes(st.get(), 2))
+                          : std::string();
                 }
             }
         }
@@ -226,7 +235,9 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view def)
     return v ? *v : std::string(def);
 }
 
-void KeyValueStore::Touch(std::string_view key) { mDirty.emplace(key); }
+void KeyValueStore::Touch(std::string_view key) {
+    mDirty.emplace(key);
+}
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
     mValues.insert_or_assign(std::string(key), value);
@@ -243,7 +254,9 @@ void KeyValueStore::SetString(std::string_view key, std::string_view value) {
     Touch(key);
 }
 
-bool KeyValueStore::HasKey(std::string_view key) const { return mValues.find(key) != mValues.end(); }
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return mValues.find(key) != mValues.end();
+}
 
 void KeyValueStore::DeleteKey(std::string_view key) {
     auto it = mValues.find(key);

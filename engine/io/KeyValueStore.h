@@ -66,13 +66,13 @@ private:
     void MoveAside(const std::string& why);
     void Touch(std::string_view key);
 
-    std::filesystem::path mPath;                    // the store file
-    std::filesystem::path mMovedAside;              // where a damaged file went
-    sqlite3* mDb = nullptr;                         // open connection; null when unusable
+    std::filesystem::path mPath;                        // the store file
+    std::filesystem::path mMovedAside;                  // where a damaged file went
+    sqlite3* mDb = nullptr;                             // open connection; null when unusable
     std::map<std::string, Value, std::less<>> mValues;  // the cache: every stored key
-    std::set<std::string, std::less<>> mDirty;      // keys changed or deleted since Save
-    bool mCleared = false;                          // DeleteAll since Save
-    std::string mLastError;                         // last failure text
+    std::set<std::string, std::less<>> mDirty;          // keys changed or deleted since Save
+    bool mCleared = false;                              // DeleteAll since Save
+    std::string mLastError;                             // last failure text
 };
 
 }  // namespace Eng

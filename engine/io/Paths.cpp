@@ -19,7 +19,7 @@ namespace Eng {
 
 namespace {
 
-std::mutex gMutex;                 // guards the two settings below
+std::mutex gMutex;                   // guards the two settings below
 std::optional<fs::path> gDataDir;    // explicit or cached data directory
 std::optional<fs::path> gAssetsDir;  // explicit or cached assets directory
 
@@ -76,7 +76,8 @@ Result<fs::path> ResolveLinks(const fs::path& p) {
             if (++hops > 40) return Fail("too many symbolic links in " + p.string());
             fs::path target = fs::read_symlink(next, ec);
             if (ec) return Fail("cannot read the link " + next.string() + ": " + ec.message());
-            std::vector<fs::path> parts(target.relative_path().begin(), target.relative_path().end());
+            fs::path targetRel = target.relative_path();
+            std::vector<fs::path> parts(targetRel.begin(), targetRel.end());
             for (auto it = parts.rbegin(); it != parts.rend(); ++it) rest.push_front(*it);
             if (target.is_absolute()) done = target.root_path();
         } else {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -17,9 +18,9 @@ namespace fs = std::filesystem;
 namespace Eng {
 
 struct ZipReader::Impl {
-    zip_t* zip = nullptr;          // the open archive
-    std::string bytes;             // the archive's data when opened from memory
-    std::string label;             // file name or "archive in memory", for errors
+    zip_t* zip = nullptr;           // the open archive
+    std::string bytes;              // the archive's data when opened from memory
+    std::string label;              // file name or "archive in memory", for errors
     std::vector<ZipEntry> entries;  // central directory, in archive order
 
     ~Impl() {
@@ -34,7 +35,8 @@ struct ZipReader::Impl {
         for (zip_int64_t i = 0; i < count; ++i) {
             zip_stat_t st;
             zip_stat_init(&st);
-            if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+            if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+                !(st.valid & ZIP_STAT_NAME)) {
                 return Fail(label + ": damaged entry " + std::to_string(i) + ": " + zip_strerror(zip));
             }
             ZipEntry e;
@@ -105,6 +107,8 @@ Result<ZipReader> ZipReader::OpenMemory(std::string bytes) {
     auto impl = std::make_unique<Impl>();
     impl->label = "archive in memory";
     impl->bytes = std::move(bytes);
+    // libzip takes an empty buffer for a new, empty archive; a download is never that.
+    if (impl->bytes.size() < 22) return Fail("cannot open " + impl->label + ": Not a zip archive");
     zip_error_t err;
     zip_error_init(&err);
     zip_source_t* src = zip_source_buffer_create(impl->bytes.data(), impl->bytes.size(), 0, &err);
@@ -125,7 +129,9 @@ Result<ZipReader> ZipReader::OpenMemory(std::string bytes) {
     return ZipReader(std::move(impl));
 }
 
-const std::vector<ZipEntry>& ZipReader::Entries() const { return mImpl->entries; }
+const std::vector<ZipEntry>& ZipReader::Entries() const {
+    return mImpl->entries;
+}
 
 int ZipReader::Find(std::string_view name) const {
     for (size_t i = 0; i < mImpl->entries.size(); ++i) {
@@ -146,7 +152,8 @@ Result<std::string> ZipReader::ReadAt(int index, uint64_t maxBytes) const {
     }
     const ZipEntry& e = mImpl->entries[static_cast<size_t>(index)];
     if (e.size > maxBytes) {
-        return Fail(mImpl->label + ": entry " + e.name + " is larger than " + std::to_string(maxBytes) + " bytes");
+        return Fail(mImpl->label + ": entry " + e.name + " is larger than " + std::to_string(maxBytes) +
+                    " bytes");
     }
     ZipFile f(zip_fopen_index(mImpl->zip, static_cast<zip_uint64_t>(index), 0));
     if (!f) return Fail(mImpl->label + ": cannot open entry " + e.name + ": " + zip_strerror(mImpl->zip));
@@ -155,7 +162,8 @@ Result<std::string> ZipReader::ReadAt(int index, uint64_t maxBytes) const {
     zip_uint64_t got = 0;
     while (got < e.size) {
         zip_int64_t n = zip_fread(f.get(), out.data() + got, e.size - got);
-        if (n < 0) return Fail(mImpl->label + ": damaged entry " + e.name + ": " + zip_file_strerror(f.get()));
+        if (n < 0)
+            return Fail(mImpl->label + ": damaged entry " + e.name + ": " + zip_file_strerror(f.get()));
         if (n == 0) break;
         got += static_cast<zip_uint64_t>(n);
     }
@@ -163,11 +171,13 @@ Result<std::string> ZipReader::ReadAt(int index, uint64_t maxBytes) const {
     char extra;
     zip_int64_t tail = zip_fread(f.get(), &extra, 1);
     if (tail < 0) return Fail(mImpl->label + ": damaged entry " + e.name + ": " + zip_file_strerror(f.get()));
-    if (got != e.size || tail > 0) return Fail(mImpl->label + ": entry " + e.name + " does not match its size");
+    if (got != e.size || tail > 0)
+        return Fail(mImpl->label + ": entry " + e.name + " does not match its size");
     return out;
 }
 
-Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress, const std::atomic<bool>* cancel) const {
+Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress,
+                             const std::atomic<bool>* cancel) const {
     std::error_code ec;
     if (!fs::is_directory(root, ec)) return Fail("target directory " + root.string() + " does not exist");
     const auto& entries = mImpl->entries;
@@ -187,7 +197,7 @@ Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress, c
     auto report = [&](uint64_t extra) {
         if (!onProgress || total == 0) return;
         float f = static_cast<float>(static_cast<double>(done + extra) / static_cast<double>(total));
-        onProgress(f < 1.0f ? f : 0.999f);
+        onProgress(std::min(f, 0.999f));  // 1 only once everything is written
     };
 
     std::vector<char> buf(CHUNK_BYTES);
@@ -204,7 +214,9 @@ Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress, c
         }
         if (targets[i].has_parent_path()) {
             fs::create_directories(targets[i].parent_path(), ec);
-            if (ec) return Fail("cannot create directory " + targets[i].parent_path().string() + ": " + ec.message());
+            if (ec)
+                return Fail("cannot create directory " + targets[i].parent_path().string() + ": " +
+                            ec.message());
         }
         ZipFile f(zip_fopen_index(mImpl->zip, i, 0));
         if (!f) return Fail(mImpl->label + ": cannot open entry " + e.name + ": " + zip_strerror(mImpl->zip));
@@ -236,7 +248,8 @@ Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress, c
                 report(static_cast<uint64_t>(static_cast<double>(e.compressedSize) * written / e.size));
             }
         }
-        if (::close(fd) != 0) return Fail("cannot write " + targets[i].string() + ": " + std::strerror(errno));
+        if (::close(fd) != 0)
+            return Fail("cannot write " + targets[i].string() + ": " + std::strerror(errno));
         if (written != e.size) return Fail(mImpl->label + ": entry " + e.name + " does not match its size");
         done += e.compressedSize;
         report(0);

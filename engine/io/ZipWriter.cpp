@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 namespace Eng {
 
 struct ZipWriter::Impl {
-    zip_t* zip = nullptr;           // the archive being built
-    fs::path file;                  // where Finish writes it
-    std::set<std::string> names;    // names added so far (duplicates are refused)
+    zip_t* zip = nullptr;         // the archive being built
+    fs::path file;                // where Finish writes it
+    std::set<std::string> names;  // names added so far (duplicates are refused)
 
     ~Impl() {
         if (zip) zip_discard(zip);
@@ -30,7 +30,8 @@ namespace {
 
 Status CheckName(std::string_view name) {
     if (name.empty()) return Fail("refused an empty entry name");
-    if (name.front() == '/' || name.find('\\') != std::string_view::npos || (name.size() >= 2 && name[1] == ':')) {
+    if (name.front() == '/' || name.find('\\') != std::string_view::npos ||
+        (name.size() >= 2 && name[1] == ':')) {
         return Fail("refused entry name " + std::string(name) + ": names are relative and use '/'");
     }
     size_t start = 0;
@@ -98,7 +99,8 @@ Status ZipWriter::AddFile(std::string_view name, std::string_view bytes, bool de
         return Fail("cannot add " + key + ": " + zip_strerror(mImpl->zip));
     }
     auto u = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(mImpl->zip, u, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 9 : 0) != 0) {
+    if (zip_set_file_compression(mImpl->zip, u, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 9 : 0) !=
+        0) {
         return Fail("cannot set the compression of " + key + ": " + zip_strerror(mImpl->zip));
     }
     if (Status s = Pin(mImpl->zip, index, false, key); !s) return s;

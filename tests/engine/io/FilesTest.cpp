@@ -1,0 +1,96 @@
+// ReadFile, WriteFileAtomic and EnsureDir on real files, including a write that fails
+// half-way (a file-size limit stands in for a full disk).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/io/Files.h"
+#include "tests/engine/io/TempDir.h"
+
+namespace Eng {
+namespace {
+
+using Test::TempDir;
+namespace fs = std::filesystem;
+
+int FileCount(const fs::path& dir) {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++n;
+    return n;
+}
+
+TEST(FilesTest, WriteFileAtomicReplacesContentAndKeepsPermissions) {
+    TempDir dir;
+    fs::path file = dir / "config.json";
+    std::string binary("a\0b\xff", 4);
+    ASSERT_TRUE(WriteFileAtomic(file, binary));
+    EXPECT_EQ(ReadFile(file).value(), binary);
+
+    ::chmod(file.c_str(), 0600);
+    ASSERT_TRUE(WriteFileAtomic(file, "second"));
+    EXPECT_EQ(ReadFile(file).value(), "second");
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(WriteFileAtomic(file, ""));
+    EXPECT_EQ(ReadFile(file).value(), "");
+    EXPECT_EQ(FileCount(dir.path()), 1) << "no temporary file is left behind";
+}
+
+TEST(FilesTest, FailedWriteLeavesTheOldFileIntact) {
+    TempDir dir;
+    fs::path file = dir / "config.json";
+    ASSERT_TRUE(WriteFileAtomic(file, "old content"));
+
+    // In a child process, limit file sizes so the write fails like on a full disk.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        Status s = WriteFileAtomic(file, std::string(1 << 20, 'n'));
+        ::_exit(s.ok() ? 1 : (s.error().find("config.json") != std::string::npos ? 0 : 2));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: error does not name the file";
+    EXPECT_EQ(ReadFile(file).value(), "old content");
+    EXPECT_EQ(FileCount(dir.path()), 1) << "the temporary file is removed";
+
+    Status missingDir = WriteFileAtomic(dir / "no" / "such" / "file", "x");
+    ASSERT_FALSE(missingDir);
+    EXPECT_NE(missingDir.error().find("no/such/file"), std::string::npos) << missingDir.error();
+}
+
+TEST(FilesTest, ReadFileErrorsNameThePath) {
+    TempDir dir;
+    auto missing = ReadFile(dir / "absent.txt");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("absent.txt"), std::string::npos);
+    auto directory = ReadFile(dir.path());
+    ASSERT_FALSE(directory);
+    EXPECT_NE(directory.error().find(dir.path().string()), std::string::npos);
+}
+
+TEST(FilesTest, EnsureDirCreatesParentsAndRefusesFiles) {
+    TempDir dir;
+    EXPECT_TRUE(EnsureDir(dir / "a" / "b" / "c"));
+    EXPECT_TRUE(fs::is_directory(dir / "a" / "b" / "c"));
+    EXPECT_TRUE(EnsureDir(dir / "a"));
+    std::ofstream(dir / "file") << "x";
+    Status s = EnsureDir(dir / "file" / "sub");
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().find("file/sub"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Eng
