@@ -1,0 +1,17 @@
+// Eng::RenderStats: what the renderer did in the last frame (tests and benchmarks).
+#pragma once
+
+namespace Eng {
+
+struct RenderStats {
+    int drawCalls = 0;       // GL draw calls of every kind (UI batches, 3D, effect passes)
+    int uiBatches = 0;       // draw calls of the UI pass
+    int quads = 0;           // UI quads submitted
+    int graphics = 0;        // graphics visited
+    int textureUploads = 0;  // full or partial texture uploads
+    long uploadedBytes = 0;  // bytes sent by those uploads
+    int effectPasses = 0;    // post-effect and blur passes
+    double cpuMs = 0;        // main-thread time of Draw up to the last GL call issued
+};
+
+}  // namespace Eng
