@@ -1,0 +1,11 @@
+// Eng::UIPanelData: the base of the records an opener hands to a panel.
+#pragma once
+
+namespace Eng {
+
+class UIPanelData {
+public:
+    virtual ~UIPanelData() = default;
+};
+
+}  // namespace Eng
