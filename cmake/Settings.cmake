@@ -1,2 +1,6 @@
 # The project's build settings with their default values (see BuildSettings.cmake).
 # Keep one line per setting: qel_setting(NAME "default" "meaning").
+qel_setting(DATA_KEY "Rt8wQs3LmZ6vBn1D" "Key text of the payload cipher: packages, chapter files, config.json, stored settings, request payloads")
+qel_setting(LOGIN_KEY "Hn5xPw2KcV8rTq3M" "Key text of the cipher of the account password field")
+qel_setting(RSA_PUBLIC_KEY_XML "" "RSA public key (XML RSAKeyValue) of RsaUtils.Encrypt; empty turns RSA encryption off")
+qel_setting(DEV_LOGIN_SECRET "qel-development-login-secret" "Secret that signs development login tokens (HMAC-SHA256); empty turns development login off")

@@ -1,0 +1,41 @@
+// Lexical confinement of data paths. The files themselves are opened by the callers; a
+// symlink check belongs to the file layer (Eng::ConfinedPath) where a real file is opened.
+#include "src/data/DataPaths.h"
+
+#include "src/data/DataLog.h"
+
+namespace Qel {
+
+Eng::Status DataPaths::CheckRelative(std::string_view relative) {
+    if (relative.empty()) return Eng::Fail("empty path");
+    if (relative.front() == '/' || relative.front() == '\\') return Eng::Fail("absolute path");
+    if (relative.size() >= 2 && relative[1] == ':') return Eng::Fail("absolute path");
+    if (relative.find('\0') != std::string_view::npos) return Eng::Fail("path holds a NUL character");
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = relative.find_first_of("/\\", start);
+        if (end == std::string_view::npos) end = relative.size();
+        if (relative.substr(start, end - start) == "..") return Eng::Fail("path leaves its folder (..)");
+        start = end + 1;
+    }
+    return {};
+}
+
+Eng::Result<std::string> DataPaths::Join(std::string_view root, std::string_view relative, std::string_view what) {
+    if (auto st = CheckRelative(relative); !st)
+        return Eng::Fail("refused " + std::string(what) + " \"" + std::string(relative) + "\": " + st.error());
+    std::string out(root);
+    out.append(relative);
+    return out;
+}
+
+std::string DataPaths::JoinOrEmpty(std::string_view root, std::string_view relative, std::string_view what) {
+    auto r = Join(root, relative, what);
+    if (!r) {
+        DataLog::Error(r.error());
+        return {};
+    }
+    return std::move(r).value();
+}
+
+}  // namespace Qel

@@ -1,0 +1,103 @@
+// The story file readers. The plain text is decrypted into a buffer with the JSON parser's
+// padding behind it, so the largest package is parsed without another copy.
+#include "src/data/PackageReader.h"
+
+#include <cstdio>
+
+#include "src/data/DataLog.h"
+
+namespace Qel {
+
+Eng::Status PackageReader::ParseEncryptedAs(std::string_view fileText, const Refl::TypeDesc& type, void* out,
+                                            std::string_view key) {
+    std::string plain;
+    if (auto st = AesEncryptUtil::DecryptToBuffer(fileText, key, plain, RecordJson::PADDING); !st) return st;
+    return RecordJson::ReadPadded(plain.data(), plain.size(), type, out);
+}
+
+namespace {
+template <class T>
+Eng::Result<std::shared_ptr<T>> ParseShared(std::string_view fileText) {
+    auto record = std::make_shared<T>();
+    if (auto st = PackageReader::ParseEncrypted(fileText, *record); !st) return Eng::Fail(st.error());
+    return record;
+}
+template <class T>
+Eng::Result<T> ParseValue(std::string_view fileText) {
+    T value{};
+    if (auto st = PackageReader::ParseEncrypted(fileText, value); !st) return Eng::Fail(st.error());
+    return value;
+}
+template <class R, class F>
+R FromFile(const std::filesystem::path& path, F parse) {
+    auto text = PackageReader::ReadText(path);
+    if (!text) return Eng::Fail(text.error());
+    auto r = parse(*text);
+    if (!r) return Eng::Fail(path.string() + ": " + r.error());
+    return r;
+}
+template <class T, class R>
+bool Load(const std::filesystem::path& path, T& target, R result) {
+    if (!result) {
+        DataLog::Error(result.error());
+        return false;
+    }
+    target = std::move(result).value();
+    return true;
+}
+}  // namespace
+
+Eng::Result<std::shared_ptr<JGameDataMaps>> PackageReader::ParseBaseData(std::string_view t) {
+    return ParseShared<JGameDataMaps>(t);
+}
+Eng::Result<std::shared_ptr<JReadDataMaps>> PackageReader::ParseReadData(std::string_view t) {
+    return ParseShared<JReadDataMaps>(t);
+}
+Eng::Result<ChapterContent> PackageReader::ParseChapterContent(std::string_view t) {
+    return ParseValue<ChapterContent>(t);
+}
+Eng::Result<JPackConfigInfo> PackageReader::ParseConfig(std::string_view t) { return ParseValue<JPackConfigInfo>(t); }
+
+Eng::Result<std::string> PackageReader::ReadText(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return Eng::Fail("cannot open " + path.string());
+    std::string text;
+    char buf[1 << 16];
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return Eng::Fail("cannot read " + path.string());
+    return text;
+}
+
+Eng::Result<std::shared_ptr<JGameDataMaps>> PackageReader::ReadBaseData(const std::filesystem::path& path) {
+    return FromFile<Eng::Result<std::shared_ptr<JGameDataMaps>>>(path, ParseBaseData);
+}
+Eng::Result<std::shared_ptr<JReadDataMaps>> PackageReader::ReadReadData(const std::filesystem::path& path) {
+    return FromFile<Eng::Result<std::shared_ptr<JReadDataMaps>>>(path, ParseReadData);
+}
+Eng::Result<ChapterContent> PackageReader::ReadChapterContent(const std::filesystem::path& path) {
+    return FromFile<Eng::Result<ChapterContent>>(path, ParseChapterContent);
+}
+Eng::Result<JPackConfigInfo> PackageReader::ReadConfig(const std::filesystem::path& path) {
+    return FromFile<Eng::Result<JPackConfigInfo>>(path, ParseConfig);
+}
+
+bool PackageReader::LoadBaseData(const std::filesystem::path& path, std::shared_ptr<JGameDataMaps>& target) {
+    return Load(path, target, ReadBaseData(path));
+}
+bool PackageReader::LoadReadData(const std::filesystem::path& path, std::shared_ptr<JReadDataMaps>& target) {
+    return Load(path, target, ReadReadData(path));
+}
+bool PackageReader::LoadChapterContent(const std::filesystem::path& path, ChapterContent& target) {
+    return Load(path, target, ReadChapterContent(path));
+}
+bool PackageReader::LoadConfig(const std::filesystem::path& path, JPackConfigInfo& target) {
+    return Load(path, target, ReadConfig(path));
+}
+
+}  // namespace Qel
