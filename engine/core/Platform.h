@@ -1,0 +1,55 @@
+// Eng::PlatformServices: what the game asks of the device (screen size, clipboard, links,
+// quitting, network, OS name). The defaults work headless with no window; the SDL backend
+// installs a subclass with Eng::Platform::Set.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Eng {
+
+class PlatformServices {
+public:
+    virtual ~PlatformServices() = default;
+
+    // Drawable size in pixels (headless: 1920 x 1080).
+    virtual int ScreenWidth() const { return 1920; }
+    virtual int ScreenHeight() const { return 1080; }
+    // Size of the physical display in pixels (headless: the screen size).
+    virtual int HardwareWidth() const { return ScreenWidth(); }
+    virtual int HardwareHeight() const { return ScreenHeight(); }
+
+    // Headless: an in-process clipboard.
+    virtual void SetClipboard(std::string text);
+    virtual std::string GetClipboard() const;
+
+    // Headless: logged and remembered (LastOpenedURL), nothing is launched.
+    virtual void OpenURL(std::string url);
+    std::string LastOpenedURL() const;
+
+    // Asks the frame loop to end; it reads QuitRequested() once per frame.
+    virtual void Quit() { mQuit = true; }
+    virtual bool QuitRequested() const { return mQuit; }
+
+    virtual bool HasNetwork() const { return true; }
+    // "linux", "windows", "android", "ios" or "macos".
+    virtual std::string OSName() const;
+
+protected:
+    mutable std::mutex mMutex;    // guards the clipboard and the last URL
+    std::string mClipboard;       // headless clipboard contents
+    std::string mLastURL;         // the last URL passed to OpenURL
+    std::atomic<bool> mQuit{false};  // set by Quit()
+};
+
+class Platform {
+public:
+    // The current services; never null (headless defaults until a backend installs its own).
+    static std::shared_ptr<PlatformServices> Get();
+    // Installs `services`; nullptr goes back to the headless defaults.
+    static void Set(std::shared_ptr<PlatformServices> services);
+};
+
+}  // namespace Eng

@@ -1,0 +1,100 @@
+// The manager's list: updated by index so callbacks may add and kill tweens; killed and
+// nested tweens are dropped between updates.
+#include "engine/core/Tweens.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace Eng {
+
+namespace {
+
+struct Manager {
+    std::vector<TweenPtr> tweens;      // top-level tweens, in creation order
+    bool updating = false;             // inside Update: removal waits for its end
+    Ease defaultEase = Ease::OutQuad;  // ease of new tweens
+};
+
+Manager& M() {
+    static Manager* m = new Manager();  // leaked: tweens may be killed during exit
+    return *m;
+}
+
+}  // namespace
+
+void Tweens::Add(TweenPtr tween) {
+    if (tween) M().tweens.push_back(std::move(tween));
+}
+
+void Tweens::Update(float dt, float unscaledDt) {
+    Manager& m = M();
+    if (m.updating) return;
+    m.updating = true;
+    const size_t count = m.tweens.size();  // tweens added meanwhile wait for the next update
+    for (size_t i = 0; i < count; ++i) {
+        Tweener* t = m.tweens[i].get();
+        if (t->mKilled || t->mNested || t->mPaused) continue;
+        t->Tick(t->mIndependent ? unscaledDt : dt);
+    }
+    m.updating = false;
+    // Dropping a killed tween releases its callbacks, which breaks cycles through captures.
+    // Nested tweens now belong to their sequence.
+    std::erase_if(m.tweens, [](const TweenPtr& t) {
+        if (t->mKilled) t->ReleaseCallbacks();
+        return t->mKilled || t->mNested;
+    });
+}
+
+int Tweens::Kill(const TweenId& id, bool complete) {
+    if (id.Empty()) return 0;
+    Manager& m = M();
+    int killed = 0;
+    // Kill callbacks may add tweens (growing the list), so walk by index and hold each.
+    for (size_t i = 0; i < m.tweens.size(); ++i) {
+        TweenPtr t = m.tweens[i];
+        if (t->mKilled || t->mNested || !(t->mId == id)) continue;
+        t->Kill(complete);
+        ++killed;
+    }
+    return killed;
+}
+
+bool Tweens::IsTweening(const TweenId& id) {
+    if (id.Empty()) return false;
+    for (const TweenPtr& t : M().tweens)
+        if (!t->mKilled && !t->mNested && t->mId == id) return true;
+    return false;
+}
+
+void Tweens::KillAll(bool complete) {
+    Manager& m = M();
+    for (size_t i = 0; i < m.tweens.size(); ++i) {
+        TweenPtr t = m.tweens[i];
+        if (!t->mKilled && !t->mNested) t->Kill(complete);
+    }
+}
+
+int Tweens::Pause(const TweenId& id) {
+    int n = 0;
+    for (const TweenPtr& t : M().tweens)
+        if (!t->mKilled && !t->mNested && t->mId == id) t->mPaused = true, ++n;
+    return n;
+}
+
+int Tweens::Play(const TweenId& id) {
+    int n = 0;
+    for (const TweenPtr& t : M().tweens)
+        if (!t->mKilled && !t->mNested && t->mId == id) t->mPaused = false, ++n;
+    return n;
+}
+
+int Tweens::ActiveCount() {
+    int n = 0;
+    for (const TweenPtr& t : M().tweens) n += (!t->mKilled && !t->mNested) ? 1 : 0;
+    return n;
+}
+
+Ease Tweens::DefaultEase() { return M().defaultEase; }
+void Tweens::SetDefaultEase(Ease ease) { M().defaultEase = ease; }
+
+}  // namespace Eng
