@@ -64,6 +64,10 @@ void UpdateTotal(Transfer& t) {
     curl_off_t length = -1;
     if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length >= 0) {
         t.total = length;
+        // A body kept in memory is allocated once when its size is announced (within reason).
+        bool withinLimit = t.request.maxBodyBytes < 0 || length <= t.request.maxBodyBytes;
+        if (!t.request.onData && withinLimit && length <= (256 << 20))
+            t.response.body.reserve(static_cast<size_t>(length));
     }
 }
 

@@ -11,16 +11,7 @@
 #include <memory>
 #include <system_error>
 
-#if __has_include("engine/core/Log.h")
 #include "engine/core/Log.h"
-#else
-#include <cstdio>
-namespace Eng::Log {
-inline void Error(std::string_view text) {
-    std::fprintf(stderr, "[error] %.*s\n", int(text.size()), text.data());
-}
-}  // namespace Eng::Log
-#endif
 #include "engine/io/Paths.h"
 
 namespace fs = std::filesystem;

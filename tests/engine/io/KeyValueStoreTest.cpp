@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Log.h"
 #include "engine/io/Files.h"
 #include "engine/io/KeyValueStore.h"
 #include "tests/engine/io/TempDir.h"
@@ -147,7 +148,16 @@ TEST(KeyValueStoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
         auto original = ReadFile(file);
         ASSERT_TRUE(original) << c.name;
         {
+            std::vector<std::string> errors;
+            Log::SetSink(
+                [&](LogLevel level, std::string_view line) {
+                    if (level == LogLevel::Error) errors.emplace_back(line);
+                },
+                false);
             KeyValueStore store(file);
+            Log::SetSink(nullptr);
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_NE(errors[0].find(store.MovedAsidePath().string()), std::string::npos) << errors[0];
             EXPECT_FALSE(store.LastError().empty()) << c.name;
             ASSERT_FALSE(store.MovedAsidePath().empty()) << c.name << ": " << store.LastError();
             EXPECT_FALSE(store.HasKey("a")) << c.name;
