@@ -1,0 +1,88 @@
+// Input fields: focus by tap, typing through the event system, UTF-16 limits,
+// password masking, composition text and end of editing.
+#include "engine/ui/InputField.h"
+
+#include "UiTestScene.h"
+#include "engine/core/Utf16.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+using namespace Eng;
+using EngTest::HitArea;
+
+class InputFieldTest : public EngTest::UiTestScene {
+protected:
+    void SetUp() override {
+        UiTestScene::SetUp();
+        Node* n = MakeNode("input", Vec2{0, 0}, Vec2{400, 60});
+        n->AddComponent<HitArea>();
+        Node* label = MakeNode("label", Vec2{0, 0}, Vec2{400, 60}, n);
+        text = label->AddComponent<Text>();
+        field = n->AddComponent<InputField>();
+        field->textComponent = text;
+        field->onValueChanged.AddListener([this](const std::string&) { ++changes; });
+        field->onEndEdit.AddListener([this](const std::string& s) { ended.push_back(s); });
+        Frame();
+    }
+    InputField* field = nullptr;
+    Text* text = nullptr;
+    int changes = 0;
+    std::vector<std::string> ended;
+};
+
+TEST_F(InputFieldTest, LimitCountsUtf16UnitsAndNeverSplitsAPair) {
+    field->characterLimit = 5;
+    events.TextInput("ab");  // not focused: ignored
+    EXPECT_EQ(field->GetText(), "");
+
+    Tap(Vec2{0, 0});
+    EXPECT_TRUE(field->IsFocused());
+    EXPECT_EQ(InputField::TextInputFocus(), field);
+    events.TextInput("ab\xF0\x9F\x98\x80");  // a, b, an emoji of 2 units
+    EXPECT_EQ(Utf16Length(field->GetText()), 4);
+    events.TextInput("\xF0\x9F\x98\x80");  // would make 6: refused whole
+    EXPECT_EQ(field->GetText(), "ab\xF0\x9F\x98\x80");
+    events.TextInput("\xE4\xBD\xA0\xE5\xA5\xBD");  // two Chinese characters: room for one
+    EXPECT_EQ(field->GetText(), "ab\xF0\x9F\x98\x80\xE4\xBD\xA0");
+    EXPECT_EQ(text->GetText(), field->GetText());
+
+    events.KeyDown(KeyCode::Backspace);
+    events.KeyDown(KeyCode::Backspace);  // the emoji goes as one character
+    EXPECT_EQ(field->GetText(), "ab");
+    EXPECT_EQ(field->CaretPosition(), 2);
+    EXPECT_EQ(changes, 4);
+
+    field->SetText("123456\xF0\x9F\x98\x80");
+    EXPECT_EQ(field->GetText(), "12345");
+}
+
+TEST_F(InputFieldTest, PasswordShowsOneMaskPerUnitAndCompositionAtCaret) {
+    field->contentType = InputField::ContentType::Password;
+    Tap(Vec2{0, 0});
+    events.TextInput("pa\xF0\x9F\x98\x80");
+    EXPECT_EQ(field->GetText(), "pa\xF0\x9F\x98\x80");
+    EXPECT_EQ(text->GetText(), "****");
+
+    field->contentType = InputField::ContentType::Standard;
+    field->SetCaretPosition(1);
+    field->SetCompositionText("ni");
+    EXPECT_EQ(field->DisplayText(), "pnia\xF0\x9F\x98\x80");
+    EXPECT_EQ(field->GetText(), "pa\xF0\x9F\x98\x80");  // not committed yet
+
+    events.KeyDown(KeyCode::Return);
+    EXPECT_FALSE(field->IsFocused());
+    EXPECT_EQ(InputField::TextInputFocus(), nullptr);
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0], "pa\xF0\x9F\x98\x80");
+    EXPECT_EQ(field->DisplayText(), "pa\xF0\x9F\x98\x80");
+}
+
+TEST_F(InputFieldTest, IntegerFieldDropsOtherCharacters) {
+    field->contentType = InputField::ContentType::IntegerNumber;
+    Tap(Vec2{0, 0});
+    events.TextInput("-1a2.3-");
+    EXPECT_EQ(field->GetText(), "-123");
+}
+
+}  // namespace
