@@ -2,6 +2,7 @@
 // per frame. Runners link their slots into a list so StopAll and Count need no search.
 #include "engine/core/Routine.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,9 @@ void SuspendRoutine(uint32_t slot, std::coroutine_handle<> leaf, WaitKind kind, 
     s.until = until;
     s.predicate = predicate;
     // "Next frame" is the next frame's routine pass. Outside a pass we may be before this
-    // frame's pass (the clock advanced since the last one), which must not count.
-    if (t.inResumeAll || Time::frameSerial() == t.lastPassSerial)
+    // frame's pass (the clock advanced since the last pass or clock reset), which must not count.
+    const uint64_t boundary = std::max(t.lastPassSerial, Time::resetSerial());
+    if (t.inResumeAll || Time::frameSerial() == boundary)
         s.earliestPass = t.pass + 1;
     else
         s.earliestPass = t.pass + 2;

@@ -26,6 +26,7 @@ void Time::Reset() {
     sUnscaledDeltaTime = 0;
     sTimeScale = 1;
     sFrameCount = 0;
+    sResetSerial = sFrameSerial;
 }
 
 }  // namespace Eng

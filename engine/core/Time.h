@@ -28,6 +28,8 @@ public:
     // Advances since the process started; never reset, so code can tell frames apart
     // even across Reset() calls in tests.
     static uint64_t frameSerial() { return sFrameSerial; }
+    // frameSerial() at the last Reset(): a reset starts a fresh frame boundary.
+    static uint64_t resetSerial() { return sResetSerial; }
     static float timeScale() { return sTimeScale; }
     // Negative scales are treated as 0 (time does not run backwards).
     static void SetTimeScale(float scale);
@@ -45,6 +47,7 @@ private:
     static inline float sTimeScale = 1;          // game time per real second
     static inline int sFrameCount = 0;           // frames since start/Reset
     static inline uint64_t sFrameSerial = 0;     // Advance calls since process start
+    static inline uint64_t sResetSerial = 0;     // sFrameSerial at the last Reset
 };
 
 }  // namespace Eng
