@@ -45,8 +45,9 @@ void HttpGet(benchmark::State& state, bool streamed) {
             if (!streamed) got = r.body.size();
         };
         client.Send(std::move(req));
+        // Streamed bodies are taken in small steps, as a frame loop would; kept ones at the end.
         while (!done) {
-            client.WaitAny(1.0);
+            client.WaitAny(streamed ? 0.001 : 1.0);
             client.Poll();
         }
         if (got != size) state.SkipWithError("short body");

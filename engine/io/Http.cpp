@@ -26,6 +26,7 @@ struct Transfer {
     curl_slist* headerList = nullptr;  // request headers in libcurl's form
     HttpResponse response;             // filled as the answer arrives
     std::string unsent;                // streamed body bytes not yet handed to onData
+    std::string handed;                // the chunk being handed to onData (keeps its capacity)
     int64_t received = 0;              // body bytes received so far
     int64_t total = -1;                // expected body bytes; -1 when unknown
     int64_t reportedReceived = -1;     // last values handed to onProgress
@@ -67,7 +68,9 @@ void UpdateTotal(Transfer& t) {
         // A body kept in memory is allocated once when its size is announced (within reason).
         bool withinLimit = t.request.maxBodyBytes < 0 || length <= t.request.maxBodyBytes;
         if (!t.request.onData && withinLimit && length <= (256 << 20))
-            t.response.body.reserve(static_cast<size_t>(length));
+            // A streamed body passes through `unsent` between polls; size it for a frame's worth.
+            if (t.request.onData) t.unsent.reserve(static_cast<size_t>(std::min<int64_t>(length, 16 << 20)));
+        t.response.body.reserve(static_cast<size_t>(length));
     }
 }
 
@@ -117,6 +120,8 @@ struct HttpClient::Impl {
     int running = 0;                                          // transfers libcurl still works on
     double timeoutCap = 0;                                    // cap on every time-out; 0 = none
     int maxRedirects = 5;                                     // redirects followed per request
+    bool polling = false;                                     // inside Poll (a callback may not poll again)
+    std::vector<std::unique_ptr<Transfer>> cancelled;         // cancelled during Poll; freed when it ends
 
     // Runs libcurl without blocking and moves finished transfers to finishedOrder.
     // Returns how many finished.
@@ -191,10 +196,10 @@ struct HttpClient::Impl {
         if (it == transfers.end()) return false;
         Transfer* t = it->second.get();
         if (!t->unsent.empty()) {
-            std::string chunk;
-            chunk.swap(t->unsent);
-            if (t->request.onData) t->request.onData(chunk);
+            t->handed.swap(t->unsent);
+            if (t->request.onData) t->request.onData(t->handed);
             if (!transfers.count(id)) return false;
+            t->handed.clear();
         }
         bool changed = t->received != t->reportedReceived || t->total != t->reportedTotal;
         bool worth = t->received > 0 || (t->finished && t->response.ok());
@@ -326,6 +331,8 @@ void HttpClient::Cancel(uint64_t id) {
         mImpl->Release(*it->second);
         --mImpl->running;
     }
+    // A callback of this transfer may be running and still reading its chunk.
+    if (mImpl->polling) mImpl->cancelled.push_back(std::move(it->second));
     mImpl->transfers.erase(it);
 }
 
@@ -335,6 +342,8 @@ void HttpClient::CancelAll() {
 }
 
 void HttpClient::Poll() {
+    if (mImpl->polling) return;
+    mImpl->polling = true;
     mImpl->Advance();
     std::vector<uint64_t> ids;
     ids.reserve(mImpl->transfers.size());
@@ -350,6 +359,8 @@ void HttpClient::Poll() {
         mImpl->transfers.erase(it);
         if (t->request.onDone) t->request.onDone(t->response);
     }
+    mImpl->cancelled.clear();
+    mImpl->polling = false;
 }
 
 int HttpClient::Pending() const {

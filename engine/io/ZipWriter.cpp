@@ -93,6 +93,22 @@ Status ZipWriter::AddFile(std::string_view name, std::string_view bytes, bool de
         std::free(copy);
         return Fail("cannot add " + key + ": " + zip_strerror(mImpl->zip));
     }
+    return AddSource(key, src, deflate);
+}
+
+Status ZipWriter::AddFileFromDisk(std::string_view name, const fs::path& source, bool deflate) {
+    if (!mImpl || !mImpl->zip) return Fail("archive already finished");
+    if (Status s = CheckName(name); !s) return s;
+    std::string key(name);
+    if (mImpl->names.count(key)) return Fail("duplicate entry name " + key);
+    std::error_code ec;
+    if (!fs::is_regular_file(source, ec)) return Fail("cannot add " + key + ": no file " + source.string());
+    zip_source_t* src = zip_source_file(mImpl->zip, source.c_str(), 0, -1);
+    if (!src) return Fail("cannot add " + key + " from " + source.string() + ": " + zip_strerror(mImpl->zip));
+    return AddSource(key, src, deflate);
+}
+
+Status ZipWriter::AddSource(std::string key, zip_source* src, bool deflate) {
     zip_int64_t index = zip_file_add(mImpl->zip, key.c_str(), src, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
         zip_source_free(src);

@@ -10,6 +10,8 @@
 
 #include "engine/core/Result.h"
 
+struct zip_source;
+
 namespace Eng {
 
 class ZipWriter {
@@ -25,6 +27,9 @@ public:
     // Adds a file entry with these bytes, deflated or stored. Names use "/" and must be
     // relative without ".." components; duplicates are refused.
     Status AddFile(std::string_view name, std::string_view bytes, bool deflate = true);
+    // Adds a file entry whose bytes are read from `source` when the archive is written
+    // (large assets are never held in memory). The file must stay until Finish.
+    Status AddFileFromDisk(std::string_view name, const std::filesystem::path& source, bool deflate = true);
     // Adds a directory entry ("/" is appended when missing).
     Status AddDirectory(std::string_view name);
     // Writes the archive and closes it.
@@ -37,6 +42,7 @@ public:
 private:
     struct Impl;
     explicit ZipWriter(std::unique_ptr<Impl> impl);
+    Status AddSource(std::string key, zip_source* src, bool deflate);
     std::unique_ptr<Impl> mImpl;  // libzip handle and target path
 };
 

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <zip.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -28,11 +29,19 @@ std::string Noise(size_t size, unsigned seed) {
 }
 
 // The archive most tests use: a directory, a deflated text, a stored binary, a nested file.
-void WriteSample(const fs::path& file) {
+// With `fromDisk`, one entry is added from a file on disk instead of from memory.
+void WriteSample(const fs::path& file, bool fromDisk = false) {
     auto w = ZipWriter::Create(file);
     ASSERT_TRUE(w) << w.error();
     ASSERT_TRUE(w->AddDirectory("Sound"));
-    ASSERT_TRUE(w->AddFile("readme.txt", std::string(5000, 'r'), true));
+    fs::path source = file.parent_path() / "readme.source";
+    if (fromDisk) {
+        ASSERT_TRUE(WriteFileAtomic(source, std::string(5000, 'r')));
+        fs::last_write_time(source, fs::file_time_type::clock::now() - std::chrono::hours(1000));
+        ASSERT_TRUE(w->AddFileFromDisk("readme.txt", source, true));
+    } else {
+        ASSERT_TRUE(w->AddFile("readme.txt", std::string(5000, 'r'), true));
+    }
     ASSERT_TRUE(w->AddFile("Sound/click.bin", Noise(70000, 1), false));
     ASSERT_TRUE(w->AddFile("a/b/c/deep.txt", "deep", true));
     ASSERT_TRUE(w->Finish());
@@ -99,7 +108,7 @@ TEST(ZipTest, WriterOutputDependsOnlyOnItsEntries) {
     WriteSample(dir / "one.zip");
     ::setenv("TZ", "Asia/Shanghai", 1);
     ::tzset();
-    WriteSample(dir / "two.zip");
+    WriteSample(dir / "two.zip", true);
     ::unsetenv("TZ");
     ::tzset();
     EXPECT_EQ(ReadFile(dir / "one.zip").value(), ReadFile(dir / "two.zip").value());
@@ -132,6 +141,7 @@ TEST(ZipTest, WriterRefusesUnsafeAndDuplicateNames) {
     }
     ASSERT_TRUE(w->AddFile("once", "x"));
     EXPECT_FALSE(w->AddFile("once", "y"));
+    EXPECT_FALSE(w->AddFileFromDisk("fromdisk", dir / "absent"));
     EXPECT_TRUE(w->Finish());
 }
 
