@@ -1,0 +1,109 @@
+// Platform services over SDL2.
+#include "engine/app/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/core/Log.h"
+
+namespace Eng {
+
+int SdlPlatform::ScreenWidth() const {
+    if (!mWindow) return PlatformServices::ScreenWidth();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(mWindow, &w, &h);
+    return w > 0 ? w : PlatformServices::ScreenWidth();
+}
+
+int SdlPlatform::ScreenHeight() const {
+    if (!mWindow) return PlatformServices::ScreenHeight();
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(mWindow, &w, &h);
+    return h > 0 ? h : PlatformServices::ScreenHeight();
+}
+
+int SdlPlatform::HardwareWidth() const {
+    SDL_DisplayMode mode;
+    const int display = mWindow ? SDL_GetWindowDisplayIndex(mWindow) : 0;
+    if (SDL_GetDesktopDisplayMode(std::max(display, 0), &mode) == 0 && mode.w > 0) return mode.w;
+    return ScreenWidth();
+}
+
+int SdlPlatform::HardwareHeight() const {
+    SDL_DisplayMode mode;
+    const int display = mWindow ? SDL_GetWindowDisplayIndex(mWindow) : 0;
+    if (SDL_GetDesktopDisplayMode(std::max(display, 0), &mode) == 0 && mode.h > 0) return mode.h;
+    return ScreenHeight();
+}
+
+void SdlPlatform::SetClipboard(std::string text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        // No clipboard (offscreen driver): keep it in process like the headless services.
+        PlatformServices::SetClipboard(std::move(text));
+    }
+}
+
+std::string SdlPlatform::GetClipboard() const {
+    if (SDL_HasClipboardText()) {
+        char* text = SDL_GetClipboardText();
+        std::string out = text ? text : "";
+        SDL_free(text);
+        return out;
+    }
+    return PlatformServices::GetClipboard();
+}
+
+bool SdlPlatform::IsOpenableURL(const std::string& url) {
+    static const char* const SCHEMES[] = {"http", "https", "mailto", "market", "itms-apps", "weixin",
+                                          "mqq", "mqqapi", "mqqwpa", "taptap", "steam"};
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* s : SCHEMES)
+        if (scheme == s) return true;
+    return false;
+}
+
+void SdlPlatform::OpenURL(std::string url) {
+    {
+        std::lock_guard lock(mMutex);
+        mLastURL = url;
+    }
+    if (!IsOpenableURL(url)) {
+        Log::Warn("[app] refused to open a link with an unsupported scheme: " + url.substr(0, 200));
+        return;
+    }
+    if (SDL_OpenURL(url.c_str()) != 0) Log::Warn(std::string("[app] cannot open link: ") + SDL_GetError());
+}
+
+std::string SdlPlatform::OSName() const {
+    const std::string platform = SDL_GetPlatform();
+    if (platform == "Windows") return "windows";
+    if (platform == "Mac OS X") return "macos";
+    if (platform == "iOS") return "ios";
+    if (platform == "Android") return "android";
+    return "linux";
+}
+
+std::string SdlPlatform::CompositionText() const {
+    std::lock_guard lock(mMutex);
+    return mComposition;
+}
+
+int SdlPlatform::CompositionCursor() const {
+    std::lock_guard lock(mMutex);
+    return mCompositionCursor;
+}
+
+void SdlPlatform::SetComposition(std::string text, int cursor) {
+    std::lock_guard lock(mMutex);
+    mComposition = std::move(text);
+    mCompositionCursor = cursor;
+}
+
+}  // namespace Eng

@@ -1,0 +1,47 @@
+// Eng::SdlPlatform: the platform services of a desktop window through SDL2:
+// drawable and display sizes, the system clipboard, opening links in the
+// desktop's handler, quitting, and the text being composed by an input method.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Platform.h"
+
+struct SDL_Window;
+
+namespace Eng {
+
+class SdlPlatform : public PlatformServices {
+public:
+    explicit SdlPlatform(SDL_Window* window) : mWindow(window) {}
+
+    int ScreenWidth() const override;
+    int ScreenHeight() const override;
+    int HardwareWidth() const override;
+    int HardwareHeight() const override;
+    void SetClipboard(std::string text) override;
+    std::string GetClipboard() const override;
+    // Only web, mail and app-store/app links are opened; other schemes (file:,
+    // javascript:, ...) are refused with a log line, since links come from content.
+    void OpenURL(std::string url) override;
+    std::string OSName() const override;
+
+    // True when `url` has a scheme OpenURL passes on.
+    static bool IsOpenableURL(const std::string& url);
+
+    // The IME composition in progress (UTF-8) and the cursor in it, in UTF-16
+    // units; empty when nothing is being composed. Input fields draw it.
+    std::string CompositionText() const;
+    int CompositionCursor() const;
+    void SetComposition(std::string text, int cursor);
+
+    // The window is gone: sizes fall back to the headless defaults.
+    void DetachWindow() { mWindow = nullptr; }
+
+private:
+    SDL_Window* mWindow;       // the game window (not owned)
+    std::string mComposition;  // guarded by mMutex
+    int mCompositionCursor = 0;
+};
+
+}  // namespace Eng
