@@ -53,6 +53,11 @@ void PanelManager::Prune() const {
 }
 
 UIPanel* PanelManager::Create(std::string_view name, UILayer layer) {
+    if (layer == UILayer::Background) {
+        // The background layer holds scenes (the panorama), which are not panels.
+        Log::Error("panels: '" + std::string(name) + "' cannot open on the background layer");
+        return nullptr;
+    }
     Node* layerNode = mRoot->Layer(layer);
     if (!layerNode) {
         Log::Error("panels: the UI root has no layer to open '" + std::string(name) + "' on");

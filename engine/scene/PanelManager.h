@@ -44,7 +44,7 @@ public:
 
     // Opens `name`. singleInstance: an open panel of that name is reused (OnOpen
     // again, no second OnInit, brought to the front and shown). Returns null (and
-    // logs) when the panel cannot be made.
+    // logs) when the panel cannot be made; the Background layer takes no panels.
     UIPanel* Open(std::string_view name, std::shared_ptr<UIPanelData> data = nullptr,
                   UILayer layer = UILayer::Common, bool singleInstance = true);
     // Typed open by the panel class's Name constant.

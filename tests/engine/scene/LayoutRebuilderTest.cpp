@@ -14,7 +14,8 @@ using V = std::vector<std::string>;
 
 class Leaf : public Component, public ILayoutElement {
 public:
-    explicit Leaf(std::string t, float w = 10, int priority = 1) : tag(std::move(t)), width(w), prio(priority) {}
+    explicit Leaf(std::string t, float w = 10, int priority = 1)
+        : tag(std::move(t)), width(w), prio(priority) {}
     std::string tag;
     float width;
     int prio;
@@ -48,8 +49,8 @@ TEST_F(LayoutPass, MarkingClimbsGroupsAndThePassRunsInputsUpAndControllersDown) 
     LayoutRebuilder::MarkLayoutForRebuild(inner);  // same root: marked once
     EXPECT_EQ(LayoutRebuilder::PendingCount(), 1);
     LayoutRebuilder::RebuildAll();
-    EXPECT_EQ(Journal(), (V{"leaf.inH", "inner.inH", "outer.inH", "outer.setH", "inner.setH", "leaf.inV", "inner.inV",
-                            "outer.inV", "outer.setV", "inner.setV"}));
+    EXPECT_EQ(Journal(), (V{"leaf.inH", "inner.inH", "outer.inH", "outer.setH", "inner.setH", "leaf.inV",
+                            "inner.inV", "outer.inV", "outer.setV", "inner.setV"}));
     EXPECT_EQ(LayoutRebuilder::PendingCount(), 0);
 
     Journal().clear();

@@ -147,6 +147,8 @@ TEST_F(Panels, MultiInstanceLayersAndFactoryPanels) {
     EXPECT_EQ(mPanels.Open("NoSuchPanel"), nullptr);
     ASSERT_FALSE(mLogged.empty());
     EXPECT_NE(mLogged.back().find("NoSuchPanel"), std::string::npos);
+    EXPECT_EQ(mPanels.Open("PanelB", nullptr, UILayer::Background), nullptr);
+    EXPECT_EQ(mUi.Layer(UILayer::Background)->ChildCount(), 0);
 }
 
 TEST_F(Panels, PanelMayKeepItsNodeForAFadeOut) {
