@@ -1,0 +1,152 @@
+// Wiring of the game server: database, content, command API, file downloads, health check.
+#include "server/GameServer.h"
+
+#include <atomic>
+
+#include <spdlog/spdlog.h>
+
+#include "server/api/ApiServer.h"
+#include "server/http/FileResponder.h"
+#include "server/http/HttpServer.h"
+
+namespace Qel::Server {
+
+struct GameServer::Impl {
+    GameServerOptions options;             // as started
+    std::shared_ptr<Database> db;          // player state
+    std::unique_ptr<ApiServer> apiOwner;   // /api/v1
+    std::atomic<ApiServer*> api{nullptr};  // set once the listening port is known
+    std::unique_ptr<FileResponder> files;  // /files/
+    HttpServer http;                       // the listener
+    bool running = false;                  // between Start and Stop
+
+    HttpServerResponse Route(HttpServerRequest& req) {
+        if (req.path == "/api/v1" || req.path == "/api/v1/") {
+            ApiServer* a = api.load();
+            if (a) return a->Handle(req);
+            HttpServerResponse res;  // the few microseconds between binding and the API's creation
+            res.status = 503;
+            res.body = "starting\n";
+            return res;
+        }
+        if (req.path == "/healthz") {
+            HttpServerResponse res;
+            res.body = "ok\n";
+            res.headOnly = req.method == "HEAD";
+            return res;
+        }
+        static const std::string FILES = "/files/";
+        if (req.path.compare(0, FILES.size(), FILES) == 0) {
+            // "+" is a literal in paths, not a blank.
+            std::string raw = req.path.substr(FILES.size());
+            std::string decoded;
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%' && i + 2 < raw.size()) {
+                    auto hex = raw.substr(i + 1, 2);
+                    char* end = nullptr;
+                    long v = std::strtol(hex.c_str(), &end, 16);
+                    if (end == hex.c_str() + 2 && v > 0) {
+                        decoded.push_back(static_cast<char>(v));
+                        i += 2;
+                        continue;
+                    }
+                    decoded.clear();
+                    break;
+                }
+                decoded.push_back(raw[i]);
+            }
+            HttpServerResponse res = files->Answer(req, decoded);
+            spdlog::info("file {} status={}", req.method, res.status);
+            return res;
+        }
+        HttpServerResponse res;
+        res.status = 404;
+        res.body = "not found\n";
+        return res;
+    }
+};
+
+GameServer::GameServer() : mImpl(std::make_unique<Impl>()) {}
+
+GameServer::~GameServer() {
+    Stop();
+}
+
+Eng::Status GameServer::Start(GameServerOptions options) {
+    if (mImpl->running) return Eng::Fail("server already running");
+    auto rules = StoryRules::Load(options.content / "story.json");
+    if (!rules.ok()) return Eng::Fail("story rules: " + rules.error());
+    std::shared_ptr<const ReleaseManifest> release;
+    std::error_code ec;
+    if (std::filesystem::exists(options.content / "release.json", ec)) {
+        auto m = ReleaseManifest::Load(options.content / "release.json", options.content / "files");
+        if (!m.ok()) return Eng::Fail("release manifest: " + m.error());
+        release = std::make_shared<const ReleaseManifest>(std::move(m.value()));
+    } else {
+        spdlog::warn("no release.json in the content folder: no updates are announced");
+        release = std::make_shared<const ReleaseManifest>(ReleaseManifest::Empty());
+    }
+    DatabaseOptions dbOptions;
+    dbOptions.sqliteSynchronousFull = options.sqliteSynchronousFull;
+    auto db = Database::Open(options.database, dbOptions);
+    if (!db.ok()) return Eng::Fail(db.error());
+    mImpl->db = db.value();
+    mImpl->options = options;
+
+    HttpServerOptions http;
+    http.host = options.host;
+    http.port = options.port;
+    http.ioThreads = options.threads;
+    http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
+    // The API needs the bound port for its fallback address, so it is made after binding.
+    ApiServerOptions api;
+    api.db = mImpl->db;
+    api.rules = std::make_shared<const StoryRules>(std::move(rules.value()));
+    api.release = release;
+    api.verifier = options.verifier ? options.verifier : std::make_shared<DevLoginVerifier>(options.devLogin);
+    api.publicUrl = options.publicUrl;
+    api.loginLimits.perAccount = options.loginAttemptsPerAccount;
+    api.loginLimits.perAddress = options.loginAttemptsPerAddress;
+    mImpl->files = std::make_unique<FileResponder>(options.content / "files");
+    std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+    auto st = mImpl->http.Start(http);
+    if (!st.ok()) {
+        mImpl->db.reset();
+        return st;
+    }
+    api.fallbackUrl = "http://" + host + ":" + std::to_string(mImpl->http.Port());
+    mImpl->apiOwner = std::make_unique<ApiServer>(api);
+    mImpl->api.store(mImpl->apiOwner.get());
+    mImpl->running = true;
+    return {};
+}
+
+void GameServer::Stop() {
+    if (!mImpl->running) return;
+    mImpl->http.Stop();
+    mImpl->api.store(nullptr);
+    mImpl->apiOwner.reset();
+    mImpl->files.reset();
+    mImpl->db.reset();
+    mImpl->running = false;
+}
+
+bool GameServer::Running() const {
+    return mImpl->running;
+}
+
+uint16_t GameServer::Port() const {
+    return mImpl->http.Port();
+}
+
+std::string GameServer::BaseUrl() const {
+    const std::string& h = mImpl->options.host;
+    std::string host = h.find(':') != std::string::npos ? "[" + h + "]" : h;
+    return "http://" + host + ":" + std::to_string(Port());
+}
+
+std::string GameServer::ApiUrl() const {
+    return BaseUrl() + "/api/v1";
+}
+
+}  // namespace Qel::Server

@@ -1,0 +1,44 @@
+// Qel::Server::AccountService: registration, login (account and outside login), session
+// checks and login throttling. Passwords arrive encrypted with the login key, are hashed
+// with argon2id and never stored or logged in the clear; session tokens are stored hashed
+// and live 30 days from their last use.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "server/api/ApiRequest.h"
+#include "server/api/LoginVerifier.h"
+#include "server/store/Database.h"
+
+namespace Qel::Server {
+
+class AccountService {
+public:
+    static constexpr int64_t SESSION_SECONDS = 30LL * 24 * 3600;  // lifetime after the last use
+    static constexpr int64_t TOUCH_SECONDS = 3600;                // last use is written at most this often
+
+    // Attempts allowed per minute.
+    struct Limits {
+        int perAccount = 10;  // login attempts per account name
+        int perAddress = 30;  // login and register attempts per caller address
+    };
+
+    AccountService(std::shared_ptr<Database> db, std::shared_ptr<ILoginVerifier> verifier, Limits limits);
+
+    ApiReply Register(const ApiRequest& req);    // UserRegister 1100
+    ApiReply Login(const ApiRequest& req);       // UserLogin 1101
+    ApiReply OtherLogin(const ApiRequest& req);  // OtherLogin 1103
+    // Nothing when the bearer token is a live session of the request's uid; else the refusal.
+    std::optional<ApiReply> Authenticate(const ApiRequest& req);
+
+private:
+    std::optional<ApiReply> Throttle(const ApiRequest& req, const std::string& account);
+    ApiReply IssueSession(int64_t uid, const std::string& username, const std::string& nickname, int64_t now);
+
+    std::shared_ptr<Database> mDb;              // accounts and sessions
+    std::shared_ptr<ILoginVerifier> mVerifier;  // outside logins
+    Limits mLimits;                             // throttling
+};
+
+}  // namespace Qel::Server

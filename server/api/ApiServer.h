@@ -1,0 +1,46 @@
+// Qel::Server::ApiServer: the one entry of the command API. It reads the common
+// parameters and the form body of a POST to /api/v1, checks the session of commands that
+// need a player, dispatches by command number, and turns every outcome (refusals,
+// throttling and faults included) into the JSON envelope {code, msg, data} with HTTP 200.
+// One log line per request: command, uid, code and duration, never a field's value.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/api/AccountService.h"
+#include "server/api/StoryService.h"
+#include "server/api/UpdateService.h"
+#include "server/http/HttpMessage.h"
+
+namespace Qel::Server {
+
+struct ApiServerOptions {
+    std::shared_ptr<Database> db;                    // player state
+    std::shared_ptr<const StoryRules> rules;         // the story
+    std::shared_ptr<const ReleaseManifest> release;  // the release
+    std::shared_ptr<ILoginVerifier> verifier;        // outside logins
+    std::string publicUrl;                           // address for archive URLs ("" = from Host)
+    std::string fallbackUrl;                         // the listening address
+    AccountService::Limits loginLimits;              // login throttling
+};
+
+class ApiServer {
+public:
+    explicit ApiServer(ApiServerOptions options);
+
+    // Answers a request to /api/v1.
+    HttpServerResponse Handle(const HttpServerRequest& request);
+    // The envelope text for an answer.
+    static std::string Envelope(const ApiReply& reply);
+
+private:
+    ApiReply Dispatch(ApiRequest& req);
+
+    ApiServerOptions mOptions;  // as given
+    AccountService mAccounts;   // 1100, 1101, 1103, sessions
+    StoryService mStory;        // 2000 ... 2245
+    UpdateService mUpdates;     // 1000, 1010
+};
+
+}  // namespace Qel::Server

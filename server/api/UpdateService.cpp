@@ -1,0 +1,140 @@
+// Update check and announcement answers.
+#include "server/api/UpdateService.h"
+
+#include <nlohmann/json.hpp>
+
+#include "server/http/FormCodec.h"
+#include "src/data/JAmmountmentInfo.h"
+#include "src/data/JConfigData.h"
+#include "src/data/RecordJson.h"
+
+namespace Qel::Server {
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+// A Host header that can only name a host and port.
+bool SafeHost(const std::string& host) {
+    if (host.empty() || host.size() > 255) return false;
+    for (char c : host) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                  c == '-' || c == ':' || c == '[' || c == ']';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string EscapePath(const std::string& path) {
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        out += FormCodec::Escape(part);
+        if (slash == std::string::npos) break;
+        out += '/';
+        start = slash + 1;
+    }
+    return out;
+}
+
+// The package files of a data archive, keys in the client's order.
+OJson FilesList(const std::string& text) {
+    OJson in = OJson::parse(text, nullptr, false);
+    OJson out = OJson::array();
+    if (!in.is_array()) return out;
+    for (const auto& f : in) {
+        if (!f.is_object()) continue;
+        OJson e = OJson::object();
+        e["resversion"] = f.value("resversion", 0);
+        e["type"] = f.value("type", 0);
+        e["filename"] = f.value("filename", "");
+        out.push_back(e);
+    }
+    return out;
+}
+
+}  // namespace
+
+UpdateService::UpdateService(std::shared_ptr<const ReleaseManifest> release, std::string publicUrl,
+                             std::string fallbackUrl)
+    : mRelease(std::move(release)), mPublicUrl(std::move(publicUrl)), mFallbackUrl(std::move(fallbackUrl)) {
+    while (!mPublicUrl.empty() && mPublicUrl.back() == '/') mPublicUrl.pop_back();
+    auto config = RecordJson::FromJson<JConfigData>(mRelease->ConfigJson());
+    mConfigJson = RecordJson::ToJson(config.ok() ? config.value() : JConfigData{});
+    auto notice = RecordJson::FromJson<JAmmountmentInfo>(mRelease->AnnouncementJson());
+    mAnnouncement = RecordJson::ToJson(notice.ok() ? notice.value() : JAmmountmentInfo{});
+}
+
+std::string UpdateService::BaseUrl(const ApiRequest& req) const {
+    if (!mPublicUrl.empty()) return mPublicUrl;
+    if (SafeHost(req.host)) return "http://" + req.host;
+    return mFallbackUrl;
+}
+
+ApiReply UpdateService::CheckUpdate(const ApiRequest& req) {
+    int installed[4] = {0, 0, 0, 0};
+    const char* fields[4] = {nullptr, "resversion", "datversion", "hddversion"};
+    for (int kind = 1; kind <= 3; ++kind) {
+        auto v = req.IntField(fields[kind]);
+        if (!v.ok()) return ApiReply::Refuse(v.error());
+        installed[kind] = static_cast<int>(v.value());
+    }
+    OJson update = OJson::object();
+    OJson extras = OJson::parse(mRelease->UpdateJson(), nullptr, false);
+    update["checkupdate"] = req.versionCode < mRelease->MinVersionCode() ? 1 : 0;
+    const char* keys[] = {"isapplecheck", "content", "tipsnum", "downtype", "isforce", "appinfo"};
+    for (const char* key : keys) {
+        if (extras.is_object() && extras.contains(key)) {
+            update[key] = extras[key];
+        } else if (std::string(key) == "content") {
+            update[key] = "";
+        } else if (std::string(key) == "appinfo") {
+            update[key] = nullptr;
+        } else {
+            update[key] = 0;
+        }
+    }
+
+    OJson resinfo = nullptr;
+    const ReleaseArchive* newest[4] = {nullptr, nullptr, nullptr, nullptr};
+    bool any = false;
+    for (int kind = 1; kind <= 3; ++kind) {
+        newest[kind] = mRelease->Newest(kind, installed[kind]);
+        any = any || newest[kind];
+    }
+    if (any) {
+        std::string base = BaseUrl(req);
+        resinfo = OJson::object();
+        const char* names[4] = {nullptr, "res", "dat", "hdd"};
+        for (int kind = 1; kind <= 3; ++kind) {
+            const ReleaseArchive* a = newest[kind];
+            if (!a) {
+                resinfo[names[kind]] = nullptr;
+                continue;
+            }
+            OJson child = OJson::object();
+            child["resversion"] = a->resversion;
+            child["ptype"] = a->ptype;
+            child["remark"] = a->remark;
+            child["respath"] = "";
+            child["resname"] = a->resname;
+            child["filehash"] = a->filehash;
+            child["filesize"] = a->filesize;
+            child["url"] = base + "/files/" + EscapePath(a->file);
+            resinfo[names[kind]] = child;
+        }
+        // The package file names matter only when a new data archive comes.
+        resinfo["files"] = newest[2] ? FilesList(mRelease->FilesJson()) : OJson(nullptr);
+    }
+    std::string data = "{\"config\":" + mConfigJson + ",\"update\":" + update.dump() +
+                       ",\"resinfo\":" + resinfo.dump() + ",\"serverlist\":" + mRelease->ServerListJson() +
+                       "}";
+    return ApiReply::Ok(data);
+}
+
+ApiReply UpdateService::Announcement(const ApiRequest&) {
+    return ApiReply::Ok(mAnnouncement);
+}
+
+}  // namespace Qel::Server

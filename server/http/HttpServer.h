@@ -1,0 +1,51 @@
+// Qel::Server::HttpServer: an asynchronous HTTP/1.1 server on Boost.Beast with one
+// io_context per thread. Requests are read with a body limit and handed to one handler on a
+// worker pool (handlers may block on the database or on password hashing without stalling
+// the network threads); the answer is written back on the connection's own thread.
+// Beast stays inside HttpServer.cpp.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+#include "server/http/HttpMessage.h"
+
+namespace Qel::Server {
+
+struct HttpServerOptions {
+    std::string host = "127.0.0.1";  // address to listen on
+    uint16_t port = 0;               // 0 takes a free port
+    int ioThreads = 0;               // network threads (one io_context each); 0 = one per core
+    int workerThreads = 0;           // handler threads; 0 = two per network thread
+    size_t maxBodyBytes = 1 << 20;   // larger bodies reach the handler with bodyTooLarge set
+    // Answers one request. Runs on a worker thread; must not throw (a throw becomes a 500).
+    std::function<HttpServerResponse(HttpServerRequest&)> handler;
+};
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();  // Stop()
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Binds, listens and starts the threads. Fails when the address cannot be bound.
+    Eng::Status Start(HttpServerOptions options);
+    // Stops accepting, lets the requests in flight finish (up to `graceSeconds`), then stops
+    // every thread. Safe to call twice.
+    void Stop(double graceSeconds = 10);
+    // The bound port (the real one when 0 was asked); 0 before Start.
+    uint16_t Port() const;
+    // Requests being handled or written right now.
+    int InFlight() const;
+
+    struct Impl;  // Asio state (public so that the connection sessions in the .cpp can reach it)
+
+private:
+    std::unique_ptr<Impl> mImpl;  // Asio state
+};
+
+}  // namespace Qel::Server

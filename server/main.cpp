@@ -1,0 +1,76 @@
+// qel-server: the game server executable. Parses the command line, starts GameServer,
+// prints the API address once it listens, and stops cleanly on SIGINT or SIGTERM.
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include "server/GameServer.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"qel-server: the game server"};
+    std::string listen = "127.0.0.1:8080";
+    std::string database;
+    std::string content;
+    std::string sync = "normal";
+    Qel::Server::GameServerOptions options;
+    app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)");
+    app.add_option("--db", database, "sqlite:PATH or postgresql://...")->required();
+    app.add_option("--content", content, "the server folder of the content build")->required();
+    app.add_flag("--dev-login", options.devLogin, "accept development login tokens");
+    app.add_option("--threads", options.threads, "network threads (default: one per core)");
+    app.add_option("--public-url", options.publicUrl, "address clients download archives from");
+    app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
+        ->check(CLI::IsMember({"normal", "full"}));
+    CLI11_PARSE(app, argc, argv);
+
+    spdlog::set_default_logger(spdlog::stderr_color_mt("qel-server"));
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+
+    size_t colon = listen.rfind(':');
+    if (colon == std::string::npos) {
+        std::cerr << "--listen needs HOST:PORT\n";
+        return 2;
+    }
+    options.host = listen.substr(0, colon);
+    if (options.host.size() > 2 && options.host.front() == '[' && options.host.back() == ']') {
+        options.host = options.host.substr(1, options.host.size() - 2);
+    }
+    try {
+        int port = std::stoi(listen.substr(colon + 1));
+        if (port < 0 || port > 65535) throw std::out_of_range("port");
+        options.port = static_cast<uint16_t>(port);
+    } catch (const std::exception&) {
+        std::cerr << "--listen: bad port\n";
+        return 2;
+    }
+    options.database = database;
+    options.content = content;
+    options.sqliteSynchronousFull = sync == "full";
+
+    // The signals are taken by sigwait below, so every thread started from here on blocks them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    Qel::Server::GameServer server;
+    auto st = server.Start(options);
+    if (!st.ok()) {
+        spdlog::error("cannot start: {}", st.error());
+        return 1;
+    }
+    std::printf("listening on %s\n", server.ApiUrl().c_str());
+    std::fflush(stdout);
+
+    int sig = 0;
+    sigwait(&signals, &sig);
+    spdlog::info("signal {}: finishing the requests in flight", sig);
+    server.Stop();
+    spdlog::info("stopped");
+    return 0;
+}

@@ -1,0 +1,73 @@
+// Qel::Server::Database: the server's database, SQLite or PostgreSQL, chosen by its URL
+// ("sqlite:PATH" or "postgresql://..."). It owns a pool of connections, applies the
+// versioned schema at open, and runs short transactions that are retried as a whole on
+// conflicts, so every transaction body must be idempotent.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "server/store/DbConnection.h"
+
+namespace Qel::Server {
+
+// The statements of one transaction; remembers whether the database itself failed.
+class DbTx {
+public:
+    explicit DbTx(DbConnection& conn) : mConn(conn) {}
+    Eng::Result<SqlRows> Run(std::string_view sql, const SqlParams& params = {});
+    bool DatabaseFailed() const { return mDbFailed; }
+    std::string_view FailureText() const { return mFailure; }
+    bool LastFailureUnique() const { return mConn.LastFailureUnique(); }
+
+private:
+    DbConnection& mConn;     // the pooled connection
+    bool mDbFailed = false;  // a statement failed
+    std::string mFailure;    // its text (for the log only)
+};
+
+struct DatabaseOptions {
+    bool sqliteSynchronousFull = false;  // SQLite: flush every commit (FULL) instead of NORMAL
+    int maxConnections = 32;             // pool size limit
+};
+
+class Database {
+public:
+    static Eng::Result<std::shared_ptr<Database>> Open(const std::string& url, DatabaseOptions options = {});
+    ~Database();
+
+    // Runs `body` in one transaction (`write` takes the write lock at once on SQLite),
+    // retrying the whole transaction on a busy database or a serialization conflict. A
+    // failure of the database itself is logged and returned as a short text fit for players.
+    Eng::Status Transact(bool write, const std::function<Eng::Status(DbTx&)>& body);
+
+    bool IsPostgres() const { return mPostgres; }
+    // Highest applied schema version.
+    int SchemaVersion() const { return mSchemaVersion; }
+    // The schema version this build writes.
+    static int LatestSchemaVersion();
+
+private:
+    Database() = default;
+    Eng::Result<std::unique_ptr<DbConnection>> Connect();
+    std::unique_ptr<DbConnection> Acquire(std::string& error);
+    void Release(std::unique_ptr<DbConnection> conn);
+    Eng::Status Migrate();
+
+    std::string mUrl;                                  // connection text (never logged)
+    std::string mSqlitePath;                           // SQLite file
+    bool mPostgres = false;                            // backend kind
+    DatabaseOptions mOptions;                          // as opened
+    std::mutex mMutex;                                 // guards the pool
+    std::condition_variable mFreed;                    // a connection came back
+    std::vector<std::unique_ptr<DbConnection>> mIdle;  // idle connections
+    int mOpen = 0;                                     // connections in existence
+    int mSchemaVersion = 0;                            // after Migrate
+};
+
+}  // namespace Qel::Server
