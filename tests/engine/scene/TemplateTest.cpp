@@ -32,6 +32,7 @@ public:
     std::vector<float> weights;
     Node* target = nullptr;
     Ref<Sample> peer;
+    Ref<Node> anchorRef;
     int setterCalls = 0;
     int labelAtAwake = -1;  // label length seen by Awake
     void SetTitle(const std::string& t) {
@@ -46,6 +47,7 @@ protected:
 class Script : public Component {
 public:
     Sample* sampleAtAwake = nullptr;  // the script sees the node's components in Awake
+    float speed = 0;
 
 protected:
     void Awake() override { sampleAtAwake = node()->GetComponent<Sample>(); }
@@ -71,8 +73,9 @@ protected:
             .Field("weights", &Sample::weights)
             .Field("target", &Sample::target)
             .Field("peer", &Sample::peer)
+            .Field("anchorRef", &Sample::anchorRef)
             .Field("title", &Sample::SetTitle);
-        ComponentRegistry::Register<Script>("Script");
+        ComponentRegistry::Register<Script>("Script").Field("speed", &Script::speed);
         mDir =
             std::filesystem::temp_directory_path() /
             ("qel-templates-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -102,10 +105,10 @@ TEST_F(Templates, EveryFieldKindIsSetBeforeAwake) {
       "components": [
         {"type": "Sample", "count": 7, "ratio": 0.25, "flag": true, "label": "hello", "offset": [1, 2],
          "axis": {"x": 1, "z": 3}, "tint": "#8B1E1E80", "shape": "Star", "numberShape": 1,
-         "words": ["a", "b"], "weights": [0.5, 2], "target": "mIcon", "peer": "mIcon"},
+         "words": ["a", "b"], "weights": [0.5, 2], "target": "mIcon", "peer": "mIcon", "anchorRef": "."},
         {"type": "CanvasGroup", "alpha": 0.5, "enabled": false}
       ],
-      "script": "Script",
+      "script": {"type": "Script", "speed": 2.5},
       "children": [
         {"name": "mIcon", "active": false, "components": [{"type": "Sample", "title": "icon"}]}
       ]
@@ -157,6 +160,8 @@ TEST_F(Templates, EveryFieldKindIsSetBeforeAwake) {
     auto* script = item->GetComponent<Script>();
     ASSERT_NE(script, nullptr);
     EXPECT_EQ(script->sampleAtAwake, s);
+    EXPECT_FLOAT_EQ(script->speed, 2.5f);
+    EXPECT_EQ(s->anchorRef.Get(), item);
 }
 
 TEST_F(Templates, NestedTemplatesThemeAndFolderPrecedence) {
