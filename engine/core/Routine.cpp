@@ -11,6 +11,12 @@
 
 namespace Eng {
 
+namespace {
+// Frame steps are floats (1/60 s rounds either way); a wait this close to its end is over,
+// so Wait(0.5) at 60 frames per second always takes 30 frames.
+constexpr double WAIT_EPSILON = 1e-6;
+}  // namespace
+
 // One live routine.
 struct RoutineSlot {
     std::coroutine_handle<> root;                // top-level frame, owned; null when free
@@ -234,16 +240,21 @@ void RoutineRunner::ResumeAll() {
         bool due = false;
         switch (s.kind) {
             case detail::WaitKind::NextFrame: due = true; break;
-            case detail::WaitKind::GameTime: due = now >= s.until; break;
-            case detail::WaitKind::RealTime: due = realNow >= s.until; break;
+            case detail::WaitKind::GameTime: due = now + WAIT_EPSILON >= s.until; break;
+            case detail::WaitKind::RealTime: due = realNow + WAIT_EPSILON >= s.until; break;
             case detail::WaitKind::Until: {
-                const uint32_t gen = s.generation;
                 const std::function<bool()>* pred = s.predicate;
-                // The predicate may start or stop routines; look the slot up again after it.
+                // The predicate lives in the frame and may start or stop routines, this one
+                // included: count the frame as running so a stop waits until it returns.
+                s.running = true;
                 const bool holds = !pred || !*pred || (*pred)();
-                const RoutineSlot& again = t.slots[i];
-                due = holds && again.generation == gen && again.root && !again.stopRequested &&
-                      !again.paused && again.kind == detail::WaitKind::Until;
+                RoutineSlot& again = t.slots[i];  // the table may have grown
+                again.running = false;
+                if (again.stopRequested) {
+                    t.Release(i);
+                    continue;
+                }
+                due = holds && !again.paused;
                 break;
             }
             case detail::WaitKind::None: break;

@@ -40,25 +40,31 @@ SequencePtr Sequence::AddTween(double at, TweenPtr tween) {
     }
     tween->mNested = true;  // the manager drops it; this sequence drives it from now on
     at = std::max(at, 0.0);
-    mLastTweenAt = at;
+    mLastAt = at;
     const double span = tween->FullDuration();
     AddItem(Item{at, span, std::move(tween), nullptr});
     return self;
 }
 
 SequencePtr Sequence::Append(TweenPtr tween) { return AddTween(mDuration, std::move(tween)); }
-SequencePtr Sequence::Join(TweenPtr tween) { return AddTween(mLastTweenAt, std::move(tween)); }
+SequencePtr Sequence::Join(TweenPtr tween) { return AddTween(mLastAt, std::move(tween)); }
 SequencePtr Sequence::Insert(float at, TweenPtr tween) { return AddTween(at, std::move(tween)); }
 
 SequencePtr Sequence::AppendInterval(float seconds) {
-    if (CanAdd("AppendInterval") && seconds > 0) mDuration += seconds;
+    if (CanAdd("AppendInterval") && seconds > 0) {
+        mLastAt = mDuration;
+        mDuration += seconds;
+    }
     return Self(shared_from_this());
 }
 
 SequencePtr Sequence::AppendCallback(std::function<void()> fn) { return InsertCallback(static_cast<float>(mDuration), std::move(fn)); }
 
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> fn) {
-    if (fn && CanAdd("adding a callback")) AddItem(Item{std::max(static_cast<double>(at), 0.0), 0, nullptr, std::move(fn)});
+    if (fn && CanAdd("adding a callback")) {
+        mLastAt = std::max(static_cast<double>(at), 0.0);
+        AddItem(Item{mLastAt, 0, nullptr, std::move(fn)});
+    }
     return Self(shared_from_this());
 }
 

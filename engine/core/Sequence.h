@@ -17,7 +17,8 @@ public:
 
     // At the current end of the sequence.
     SequencePtr Append(TweenPtr tween);
-    // At the start of the tween added last (by Append, Join or Insert).
+    // At the position of the item added last: a tween's start, a callback's position, or
+    // the start of an interval.
     SequencePtr Join(TweenPtr tween);
     // At `at` seconds; the sequence grows if the tween ends later than it.
     SequencePtr Insert(float at, TweenPtr tween);
@@ -29,6 +30,7 @@ public:
     // The setters of Tweener, returning the sequence so building can go on.
     SequencePtr SetEase(Ease ease) { return Self(Tweener::SetEase(ease)); }
     SequencePtr SetEase(std::string_view easeName) { return Self(Tweener::SetEase(easeName)); }
+    SequencePtr SetEase(EaseFunction ease) { return Self(Tweener::SetEase(ease)); }
     SequencePtr SetDelay(float seconds) { return Self(Tweener::SetDelay(seconds)); }
     SequencePtr SetLoops(int loops, LoopType type = LoopType::Restart) { return Self(Tweener::SetLoops(loops, type)); }
     SequencePtr SetId(TweenId id) { return Self(Tweener::SetId(std::move(id))); }
@@ -64,7 +66,7 @@ private:
     void MoveTimeline(double target, bool fire);
 
     std::vector<Item> mItems;     // ordered by start, then by the order they were added
-    double mLastTweenAt = 0;      // start of the tween added last (for Join)
+    double mLastAt = 0;           // position of the item added last (for Join)
     double mPosition = -1;        // play position; -1 before the start of a loop
 };
 

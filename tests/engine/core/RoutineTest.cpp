@@ -254,4 +254,71 @@ TEST_F(RoutineTest, ExceptionInNestedRoutineEndsTheRoutineWithoutCrossingTheRunn
     EXPECT_FALSE(runner.IsRunning(h));
 }
 
+TEST_F(RoutineTest, OwnerDestroyedFromItsOwnRoutineEndsItAtItsSuspension) {
+    auto runner = std::make_unique<RoutineRunner>();
+    bool destroyed = false;
+    int after = 0;
+    runner->Start([](std::unique_ptr<RoutineRunner>* owner, bool* destroyed, int* after) -> Routine {
+        Sentinel s{destroyed};
+        co_await Eng::NextFrame();
+        owner->reset();  // the owner dies while this routine runs
+        ++*after;
+        co_await Eng::NextFrame();
+        ++*after;
+    }(&runner, &destroyed, &after));
+    Frame();
+    EXPECT_TRUE(destroyed);
+    Frame();
+    EXPECT_EQ(after, 1);
+    EXPECT_EQ(RoutineRunner::TotalCount(), 0);
+}
+
+TEST_F(RoutineTest, PredicateMayStopItsOwnRoutine) {
+    RoutineRunner runner;
+    bool destroyed = false;
+    bool continued = false;
+    runner.Start([](RoutineRunner* r, bool* destroyed, bool* continued) -> Routine {
+        Sentinel s{destroyed};
+        co_await Eng::Until([r] {
+            r->StopAll();
+            return true;
+        });
+        *continued = true;
+    }(&runner, &destroyed, &continued));
+    // The predicate held at once the first time (no suspension); it ran inside Start.
+    EXPECT_TRUE(continued);
+    continued = false;
+    destroyed = false;
+    runner.Start([](RoutineRunner* r, bool* destroyed, bool* continued) -> Routine {
+        Sentinel s{destroyed};
+        int checks = 0;
+        co_await Eng::Until([r, &checks] {
+            if (++checks < 2) return false;
+            r->StopAll();
+            return true;
+        });
+        *continued = true;
+    }(&runner, &destroyed, &continued));
+    Frame();
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(continued);
+    EXPECT_EQ(runner.Count(), 0);
+}
+
+TEST_F(RoutineTest, RoutineMayStopOtherRoutinesDuringThePass) {
+    RoutineRunner runner;
+    std::vector<Eng::RoutineHandle> handles;
+    int counts[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) handles.push_back(runner.Start(CountFrames(&counts[i])));
+    runner.Start([](RoutineRunner* r, std::vector<Eng::RoutineHandle>* hs) -> Routine {
+        co_await Eng::NextFrame();
+        for (auto h : *hs) r->Stop(h);
+    }(&runner, &handles));
+    Frame();
+    const int total = counts[0] + counts[1] + counts[2] + counts[3];
+    Frame();
+    EXPECT_EQ(counts[0] + counts[1] + counts[2] + counts[3], total);
+    EXPECT_EQ(runner.Count(), 0);
+}
+
 }  // namespace

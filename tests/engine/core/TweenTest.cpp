@@ -347,4 +347,15 @@ TEST_F(TweenTest, RotationShakeSwingsTheZAxisToBothSides) {
     EXPECT_FLOAT_EQ(r.z, 0);
 }
 
+TEST_F(TweenTest, JoinAfterAnIntervalOrCallbackStartsWhereThatItemIs) {
+    float a = 0, b = 0;
+    auto s = Tween::Sequence();
+    s->AppendInterval(1)->Join(To(a, 1, 1)->SetEase(Ease::Linear))  // at the interval's start: 0
+        ->InsertCallback(2, [] {})->Join(To(b, 1, 1)->SetEase(Ease::Linear));  // at 2
+    Step(0.5f);
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    Step(2);
+    EXPECT_FLOAT_EQ(b, 0.5f);
+}
+
 }  // namespace
