@@ -257,6 +257,31 @@ void EventSystem::PointerUp(int pointerId, Vec2 screenPos) {
         }
 }
 
+void EventSystem::PointerCancel() {
+    if (mPressedId < 0) return;
+    PointerEventData e = MakeData(mPressedId, mLastScreenPos);
+    e.delta = Vec2{0, 0};
+    PointerState state = mPointer;
+    mPressedId = -1;
+    mPointer = PointerState{};
+    if (Node* press = state.press.Get())
+        Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (state.dragging)
+        if (Node* drag = state.drag.Get())
+            Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+}
+
+bool EventSystem::Tap(Node* node, int pointerId) {
+    if (!node || !node->ActiveInHierarchy() || mPressedId >= 0) return false;
+    const Vec2 center = node->Transform().TransformPoint(node->Transform().GetRect().Center());
+    Node* hit = Raycast(center);
+    if (!hit || !hit->IsChildOf(node)) return false;
+    const Vec2 screen = mRoot->UIToScreen(center);
+    PointerDown(pointerId, screen);
+    PointerUp(pointerId, screen);
+    return true;
+}
+
 void EventSystem::Scroll(Vec2 delta) {
     PointerEventData e = MakeData(mPressedId >= 0 ? mPressedId : 0, mLastScreenPos);
     e.delta = Vec2{0, 0};

@@ -42,6 +42,14 @@ public:
     void KeyDown(KeyCode key);
     void KeyUp(KeyCode key);
     void TextInput(std::string utf8);
+    // Ends the current press without a click (window lost focus, touch cancelled):
+    // the pressed node gets its up, a running drag its end.
+    void PointerCancel();
+
+    // Test and automation helper: presses and releases at the centre of `node`'s
+    // rect. Returns false (and sends nothing) when the node is not shown or
+    // something else is on top there.
+    bool Tap(Node* node, int pointerId = 0);
 
     // --- queries ---------------------------------------------------------------
     // The topmost raycast target at a UI point, or null.

@@ -219,6 +219,27 @@ TEST_F(EventRouting, SmallMoveStillClicksButADragDoesNot) {
     EXPECT_EQ(Presses(), (V{"item.Down", "item.Up"}));
 }
 
+TEST_F(EventRouting, CancelEndsThePressWithoutClickAndTapChecksWhatIsOnTop) {
+    Node* list = Box(Common(), "list", {0, 0}, {600, 600});
+    list->AddComponent<Dragger>();
+    Node* item = Box(list, "item", {0, 0}, {400, 100});
+    TargetOn(item, "item");
+    events.PointerDown(0, S(0, 0));
+    events.PointerMove(0, S(0, 50));
+    events.PointerCancel();
+    EXPECT_EQ(Presses(), (V{"item.Down", "drag.Begin", "item.Up", "drag.Drag", "drag.End"}));
+    EXPECT_FALSE(events.IsPointerDown());
+
+    Journal().clear();
+    EXPECT_TRUE(events.Tap(item));
+    EXPECT_EQ(Presses(), (V{"item.Down", "item.Up", "item.Click"}));
+    Node* cover = Box(Common(), "cover", {0, 0}, {100, 100});
+    cover->AddComponent<Picture>();
+    EXPECT_FALSE(events.Tap(item));
+    item->SetActive(false);
+    EXPECT_FALSE(events.Tap(item));
+}
+
 TEST_F(EventRouting, EnterAndExitFollowThePointerAcrossTargets) {
     Node* panel = Box(Common(), "panel", {0, 0}, {800, 400});
     Target* p = TargetOn(panel, "panel");
