@@ -80,7 +80,7 @@ Status ParseFieldVec2(const FieldValue& v, Vec2& out) {
 }
 
 Status ParseFieldVec3(const FieldValue& v, Vec3& out) {
-    float f[3] = {out.x, out.y, 0};
+    float f[3] = {out.x, out.y, out.z};  // components left out keep their value
     Status s = ParseFloats(v, f, 2, 3, "a 3D vector");
     if (s.ok()) out = Vec3{f[0], f[1], f[2]};
     return s;

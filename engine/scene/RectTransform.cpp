@@ -141,6 +141,9 @@ void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float 
     sizeA = size;
     posA = fromEnd ? -inset - size * (1.0f - pivot) : inset + size * pivot;
     const bool dims = !Same(aMin, mAnchorMin) || !Same(aMax, mAnchorMax) || !Same(sd, mSizeDelta);
+    // Layout groups call this every pass; an unchanged placement must not
+    // invalidate caches or wake dimension listeners.
+    if (!dims && Same(ap, mAnchoredPosition)) return;
     mAnchorMin = aMin;
     mAnchorMax = aMax;
     mSizeDelta = sd;
