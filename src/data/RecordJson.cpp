@@ -189,11 +189,14 @@ void ReadValue(dom::element el, const TypeDesc& t, void* obj) {
         if (el.type() != dom::element_type::ARRAY) return;
         t.clear(obj);
         const TypeDesc& e = t.elem();
-        // A null among records is dropped: every consumer may assume list members exist.
-        const bool dropNulls = e.kind == Kind::SharedPtr;
+        // A null among records is dropped, and so is a member of the wrong kind (a number
+        // among records): every consumer may assume list members exist.
+        const bool ofPointers = e.kind == Kind::SharedPtr;
+        const bool ofRecords = ofPointers && e.elem().kind == Kind::Record;
         dom::array items = el.get_array().value_unsafe();  // a named copy: the result object is a temporary
         for (dom::element item : items) {
-            if (dropNulls && item.type() == dom::element_type::NULL_VALUE) continue;
+            if (ofPointers && item.type() == dom::element_type::NULL_VALUE) continue;
+            if (ofRecords && item.type() != dom::element_type::OBJECT) continue;
             ReadValue(item, e, t.append(obj));
         }
         return;
