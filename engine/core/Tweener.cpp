@@ -59,23 +59,23 @@ TweenPtr Tweener::SetUpdate(bool independentOfTimeScale) {
 }
 
 TweenPtr Tweener::OnStart(std::function<void()> fn) {
-    mOnStart = std::move(fn);
+    MutableCallbacks().onStart = std::move(fn);
     return shared_from_this();
 }
 TweenPtr Tweener::OnUpdate(std::function<void()> fn) {
-    mOnUpdate = std::move(fn);
+    MutableCallbacks().onUpdate = std::move(fn);
     return shared_from_this();
 }
 TweenPtr Tweener::OnStepComplete(std::function<void()> fn) {
-    mOnStepComplete = std::move(fn);
+    MutableCallbacks().onStepComplete = std::move(fn);
     return shared_from_this();
 }
 TweenPtr Tweener::OnComplete(std::function<void()> fn) {
-    mOnComplete = std::move(fn);
+    MutableCallbacks().onComplete = std::move(fn);
     return shared_from_this();
 }
 TweenPtr Tweener::OnKill(std::function<void()> fn) {
-    mOnKill = std::move(fn);
+    MutableCallbacks().onKill = std::move(fn);
     return shared_from_this();
 }
 
@@ -94,17 +94,12 @@ int Tweener::CompletedLoops() const {
     return mCurLoop;
 }
 
-void Tweener::Fire(const std::function<void()>& fn) {
-    if (fn) fn();
+Tweener::Callbacks& Tweener::MutableCallbacks() {
+    if (!mCallbacks) mCallbacks = std::make_unique<Callbacks>();
+    return *mCallbacks;
 }
 
-void Tweener::ReleaseCallbacks() {
-    mOnStart = nullptr;
-    mOnUpdate = nullptr;
-    mOnStepComplete = nullptr;
-    mOnComplete = nullptr;
-    mOnKill = nullptr;
-}
+void Tweener::ReleaseCallbacks() { mCallbacks.reset(); }
 
 void Tweener::ApplyLoopPosition(int loop, double position, bool fire) {
     double linear = mDuration > 0 ? position / mDuration : 1.0;
@@ -136,7 +131,7 @@ void Tweener::GotoElapsed(double elapsed, bool fire) {
     while (mCurLoop < loop) {
         ApplyLoopPosition(mCurLoop, mDuration, fire);
         if (mKilled) return;
-        if (fire) Fire(mOnStepComplete);
+        if (fire) Fire(&Callbacks::onStepComplete);
         if (mKilled) return;
         ++mCurLoop;
         OnLoopStart(mCurLoop, fire);
@@ -147,8 +142,8 @@ void Tweener::GotoElapsed(double elapsed, bool fire) {
     const bool wasComplete = mComplete;
     mComplete = atEnd;
     if (fire) {
-        Fire(mOnUpdate);
-        if (atEnd && !wasComplete && !mKilled) Fire(mOnStepComplete);
+        Fire(&Callbacks::onUpdate);
+        if (atEnd && !wasComplete && !mKilled) Fire(&Callbacks::onStepComplete);
     }
 }
 
@@ -163,16 +158,16 @@ void Tweener::Tick(double dt) {
     if (!mStarted) {
         mStarted = true;
         Startup();
-        Fire(mOnStart);
+        Fire(&Callbacks::onStart);
         if (mKilled || mPaused) return;
     }
     mElapsed += dt;
     GotoElapsed(mElapsed, true);
     if (mComplete && !mKilled) {
-        Fire(mOnComplete);
+        Fire(&Callbacks::onComplete);
         if (!mKilled) {
             mKilled = true;
-            Fire(mOnKill);
+            Fire(&Callbacks::onKill);
         }
     }
 }
@@ -209,11 +204,11 @@ void Tweener::Kill(bool complete) {
     if (complete && !mComplete) {
         JumpToEnd();
         if (mKilled) return;
-        Fire(mOnComplete);
+        Fire(&Callbacks::onComplete);
         if (mKilled) return;
     }
     mKilled = true;
-    Fire(mOnKill);
+    Fire(&Callbacks::onKill);
 }
 
 void Tweener::SeqGoto(double local, bool fire) {
@@ -231,12 +226,12 @@ void Tweener::SeqGoto(double local, bool fire) {
     if (!mStarted) {
         mStarted = true;
         Startup();
-        if (fire) Fire(mOnStart);
+        if (fire) Fire(&Callbacks::onStart);
     }
     const bool wasComplete = mComplete;
     mElapsed = inner;
     GotoElapsed(inner, fire);
-    if (fire && mComplete && !wasComplete) Fire(mOnComplete);
+    if (fire && mComplete && !wasComplete) Fire(&Callbacks::onComplete);
 }
 
 }  // namespace Eng

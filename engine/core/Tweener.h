@@ -101,7 +101,6 @@ protected:
     void GotoElapsed(double elapsed, bool fire);
     // Moves into a sequence's local time (delay included); used by Sequence.
     void SeqGoto(double local, bool fire);
-    void Fire(const std::function<void()>& fn);
 
     friend class Sequence;
     friend class Tweens;
@@ -111,7 +110,22 @@ protected:
     void ApplyLoopPosition(int loop, double position, bool fire);
     void JumpToEnd();
 
-    TweenId mId;                          // id for Tweens::Kill / IsTweening
+    // The callbacks, allocated only for tweens that set one, so the per-frame fields of
+    // thousands of tweens stay small and close together.
+    struct Callbacks {
+        std::function<void()> onStart;         // see OnStart
+        std::function<void()> onUpdate;        // see OnUpdate
+        std::function<void()> onStepComplete;  // see OnStepComplete
+        std::function<void()> onComplete;      // see OnComplete
+        std::function<void()> onKill;          // see OnKill
+    };
+    using CallbackSlot = std::function<void()> Callbacks::*;
+    Callbacks& MutableCallbacks();
+    void Fire(CallbackSlot which) {
+        if (mCallbacks && (mCallbacks.get()->*which)) (mCallbacks.get()->*which)();
+    }
+
+    // Per-frame state first, so one update touches as few cache lines as possible.
     EaseFunction mEase;                   // progress curve
     double mDuration;                     // seconds per loop
     double mDelay = 0;                    // seconds before the first loop
@@ -126,11 +140,8 @@ protected:
     bool mPaused = false;                 // not advanced while set
     bool mIndependent = false;            // advanced by unscaled time
     bool mNested = false;                 // owned by a sequence, not by the manager
-    std::function<void()> mOnStart;       // see OnStart
-    std::function<void()> mOnUpdate;      // see OnUpdate
-    std::function<void()> mOnStepComplete;  // see OnStepComplete
-    std::function<void()> mOnComplete;    // see OnComplete
-    std::function<void()> mOnKill;        // see OnKill
+    std::unique_ptr<Callbacks> mCallbacks;  // null until a callback is set
+    TweenId mId;                          // id for Tweens::Kill / IsTweening
 };
 
 }  // namespace Eng

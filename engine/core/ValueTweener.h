@@ -21,7 +21,7 @@ template <class T>
 class ValueTweener final : public Tweener {
 public:
     ValueTweener(std::function<T()> get, std::function<void(T)> set, T end, double duration)
-        : Tweener(duration), mGet(std::move(get)), mSet(std::move(set)), mEnd(end) {}
+        : Tweener(duration), mSet(std::move(set)), mEnd(end), mGet(std::move(get)) {}
 
     // Starts from `from` instead of the getter's value.
     std::shared_ptr<ValueTweener> From(T from) {
@@ -49,10 +49,11 @@ protected:
     }
 
 private:
-    std::function<T()> mGet;        // reads the current value at start
+    // Written every update, so next to the base's per-frame state.
     std::function<void(T)> mSet;    // writes every update
     T mStart{};                     // value when the tween started
     T mEnd{};                       // value at the end
+    std::function<T()> mGet;        // reads the current value at start
     T mFrom{};                      // explicit start (From)
     bool mHasFrom = false;          // From was given
 };
