@@ -27,9 +27,12 @@ fs::path& DefaultPath() {
     return path;
 }
 
+// Codes that mean the file's content is unusable. SQLITE_ERROR counts: our statements are
+// fixed, so it means a damaged header or schema ("unsupported file format", "no such
+// column"). I/O, permission, full-disk and lock errors do not: the file may be fine.
 bool IsDamage(int code) {
     int primary = code & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_ERROR;
 }
 
 // Runs SQL without results; returns the SQLite result code.
@@ -98,15 +101,10 @@ bool KeyValueStore::OpenDatabase() {
             return false;
         }
         sqlite3_busy_timeout(mDb, 2000);
-        rc = Exec(mDb, "PRAGMA journal_mode=WAL");
-        if (rc == SQLITE_OK) rc = Exec(mDb, "PRAGMA synchronous=FULL");
-        if (rc == SQLITE_OK) {
-            rc = Exec(mDb,
-                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
-                      "kind INTEGER NOT NULL, value) WITHOUT ROWID");
-        }
+        // Everything that can find damage only reads, so a damaged file is moved aside
+        // exactly as it was found; the file is changed (journal mode, table) only after.
         std::string check;
-        if (rc == SQLITE_OK) {
+        {
             Stmt st = Prepare(mDb, "PRAGMA quick_check", rc);
             if (rc == SQLITE_OK) {
                 rc = sqlite3_step(st.get());
@@ -116,6 +114,21 @@ bool KeyValueStore::OpenDatabase() {
                     rc = check == "ok" ? SQLITE_OK : SQLITE_CORRUPT;
                 }
             }
+        }
+        if (rc == SQLITE_OK) {
+            // A table of this name but another layout is not ours to change.
+            Stmt st =
+                Prepare(mDb, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'prefs'", rc);
+            if (rc == SQLITE_OK && sqlite3_step(st.get()) == SQLITE_ROW) {
+                Prepare(mDb, "SELECT key, kind, value FROM prefs LIMIT 0", rc);
+            }
+        }
+        if (rc == SQLITE_OK) rc = Exec(mDb, "PRAGMA journal_mode=WAL");
+        if (rc == SQLITE_OK) rc = Exec(mDb, "PRAGMA synchronous=FULL");
+        if (rc == SQLITE_OK) {
+            rc = Exec(mDb,
+                      "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, "
+                      "kind INTEGER NOT NULL, value) WITHOUT ROWID");
         }
         if (rc == SQLITE_OK) return true;
         std::string why = check.empty() || check == "ok" ? sqlite3_errmsg(mDb) : check;
@@ -132,6 +145,8 @@ bool KeyValueStore::OpenDatabase() {
 }
 
 void KeyValueStore::MoveAside(const std::string& why) {
+    // Closing would fold the journal into the damaged file; keep both as they were found.
+    if (mDb) sqlite3_db_config(mDb, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     CloseDatabase();
     std::error_code ec;
     fs::path aside = mPath;

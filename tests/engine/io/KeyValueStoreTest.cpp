@@ -2,6 +2,7 @@
 // process is killed right after it, and damaged or unusable store files.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,13 @@ TEST(KeyValueStoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
              ASSERT_TRUE(WriteFileAtomic(f, b));
          }},
     };
+    cases.push_back({"table of another layout", [](const fs::path& f) {
+                         sqlite3* db = nullptr;
+                         ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+                         sqlite3_exec(db, "CREATE TABLE prefs(name TEXT, data BLOB)", nullptr, nullptr,
+                                      nullptr);
+                         sqlite3_close(db);
+                     }});
     for (const auto& c : cases) {
         TempDir dir;
         fs::path file = dir / "prefs.sqlite3";
@@ -164,7 +172,7 @@ TEST(KeyValueStoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
             // The damaged bytes are kept for recovery, untouched.
             auto aside = ReadFile(store.MovedAsidePath());
             ASSERT_TRUE(aside) << c.name;
-            EXPECT_EQ(aside.value(), original.value()) << c.name;
+            EXPECT_TRUE(aside.value() == original.value()) << c.name;
             store.SetInt("fresh", 9);
             EXPECT_TRUE(store.Save()) << c.name;
         }
