@@ -25,25 +25,43 @@ KeyCode MapKey(SDL_Keycode k) {
         return static_cast<KeyCode>(k);
     if (k >= 32 && k < 127) return static_cast<KeyCode>(k);
     switch (k) {
-        case SDLK_KP_ENTER: return KeyCode::Return;
-        case SDLK_LEFT: return KeyCode::Left;
-        case SDLK_RIGHT: return KeyCode::Right;
-        case SDLK_UP: return KeyCode::Up;
-        case SDLK_DOWN: return KeyCode::Down;
-        case SDLK_HOME: return KeyCode::Home;
-        case SDLK_END: return KeyCode::End;
-        case SDLK_PAGEUP: return KeyCode::PageUp;
-        case SDLK_PAGEDOWN: return KeyCode::PageDown;
-        case SDLK_INSERT: return KeyCode::Insert;
-        case SDLK_LSHIFT: return KeyCode::LeftShift;
-        case SDLK_RSHIFT: return KeyCode::RightShift;
-        case SDLK_LCTRL: return KeyCode::LeftCtrl;
-        case SDLK_RCTRL: return KeyCode::RightCtrl;
-        case SDLK_LALT: return KeyCode::LeftAlt;
-        case SDLK_RALT: return KeyCode::RightAlt;
-        default: break;
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_LEFT:
+            return KeyCode::Left;
+        case SDLK_RIGHT:
+            return KeyCode::Right;
+        case SDLK_UP:
+            return KeyCode::Up;
+        case SDLK_DOWN:
+            return KeyCode::Down;
+        case SDLK_HOME:
+            return KeyCode::Home;
+        case SDLK_END:
+            return KeyCode::End;
+        case SDLK_PAGEUP:
+            return KeyCode::PageUp;
+        case SDLK_PAGEDOWN:
+            return KeyCode::PageDown;
+        case SDLK_INSERT:
+            return KeyCode::Insert;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftCtrl;
+        case SDLK_RCTRL:
+            return KeyCode::RightCtrl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        default:
+            break;
     }
-    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
     return KeyCode::Unknown;
 }
 
@@ -90,8 +108,8 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-        SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              options.width, options.height, flags);
+        SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!window) {
             errors += std::string(" window: ") + SDL_GetError() + ";";
             continue;
@@ -120,8 +138,8 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
     self->mPlatform = std::make_shared<SdlPlatform>(self->mWindow);
     if (options.installPlatform) Eng::Platform::Set(self->mPlatform);
     if (options.interactive) SDL_StartTextInput();
-    Log::Info("[app] SDL video driver " + self->VideoDriver() + ", drawable " + std::to_string(self->DrawableWidth()) +
-              "x" + std::to_string(self->DrawableHeight()) +
+    Log::Info("[app] SDL video driver " + self->VideoDriver() + ", drawable " +
+              std::to_string(self->DrawableWidth()) + "x" + std::to_string(self->DrawableHeight()) +
               (self->mRenderer->Flavor() == GlFlavor::ES3 ? ", GL ES 3" : ", GL 3.3 core"));
     return self;
 }
@@ -159,9 +177,13 @@ void SdlBackend::SetFullscreen(bool fullscreen) {
     SDL_SetWindowFullscreen(mWindow, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool SdlBackend::IsFullscreen() const { return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool SdlBackend::IsFullscreen() const {
+    return (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
-void SdlBackend::SetWindowSize(int width, int height) { SDL_SetWindowSize(mWindow, width, height); }
+void SdlBackend::SetWindowSize(int width, int height) {
+    SDL_SetWindowSize(mWindow, width, height);
+}
 
 void SdlBackend::PumpInput(EventSystem& events) {
     SDL_Event e;
@@ -178,7 +200,9 @@ void SdlBackend::HandleEvent(const SDL_Event& e, EventSystem& events) {
     const float sx = static_cast<float>(DrawableWidth()) / std::max(ww, 1);
     const float sy = static_cast<float>(DrawableHeight()) / std::max(wh, 1);
     switch (e.type) {
-        case SDL_QUIT: mQuit = true; break;
+        case SDL_QUIT:
+            mQuit = true;
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) mQuit = true;
             break;
@@ -191,7 +215,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e, EventSystem& events) {
                 events.PointerUp(0, Vec2{e.button.x * sx, e.button.y * sy});
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) events.PointerMove(0, Vec2{e.motion.x * sx, e.motion.y * sy});
+            if (e.motion.which != SDL_TOUCH_MOUSEID)
+                events.PointerMove(0, Vec2{e.motion.x * sx, e.motion.y * sy});
             break;
         case SDL_MOUSEWHEEL: {
             const float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
@@ -239,7 +264,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e, EventSystem& events) {
             mPlatform->SetComposition("", 0);
             events.TextInput(e.text.text);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -266,7 +292,9 @@ void SdlBackend::Render(UIRoot& root) {
     }
 }
 
-void SdlBackend::RequestScreenshot(std::string path) { mScreenshotPath = std::move(path); }
+void SdlBackend::RequestScreenshot(std::string path) {
+    mScreenshotPath = std::move(path);
+}
 
 std::shared_ptr<Texture> SdlBackend::Capture(UIRoot& root) {
     SDL_GL_MakeCurrent(mWindow, mContext);

@@ -13,6 +13,7 @@
 #include "engine/core/Result.h"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace Eng {
 
@@ -24,8 +25,8 @@ struct SdlBackendOptions {
     std::string title = "qel";  // window title
     int width = 1280;           // window size in screen coordinates
     int height = 720;
-    bool fullscreen = false;    // desktop full-screen
-    bool resizable = true;      // the player may resize the window
+    bool fullscreen = false;  // desktop full-screen
+    bool resizable = true;    // the player may resize the window
     // A real window paced by the wall clock and vsync. False: a hidden window for
     // fixed-step runs (screenshots, tests), no vsync.
     bool interactive = true;
@@ -72,18 +73,18 @@ public:
 
 private:
     SdlBackend() = default;
-    void HandleEvent(const union SDL_Event& e, EventSystem& events);
+    void HandleEvent(const SDL_Event& e, EventSystem& events);
 
-    SdlBackendOptions mOptions;                 // as created
-    SDL_Window* mWindow = nullptr;              // owned
-    void* mContext = nullptr;                   // SDL_GLContext, owned
-    std::unique_ptr<Renderer> mRenderer;        // draws into the window
-    std::shared_ptr<SdlPlatform> mPlatform;     // installed platform services
-    bool mQuit = false;                         // window closed
-    bool mVsync = false;                        // swap interval 1 took effect
-    uint64_t mLastPresent = 0;                  // performance counter at the last present
-    int64_t mTouchFinger = -1;                  // the finger that is down, -1 when none
-    std::string mScreenshotPath;                // written at the next Render
+    SdlBackendOptions mOptions;              // as created
+    SDL_Window* mWindow = nullptr;           // owned
+    void* mContext = nullptr;                // SDL_GLContext, owned
+    std::unique_ptr<Renderer> mRenderer;     // draws into the window
+    std::shared_ptr<SdlPlatform> mPlatform;  // installed platform services
+    bool mQuit = false;                      // window closed
+    bool mVsync = false;                     // swap interval 1 took effect
+    uint64_t mLastPresent = 0;               // performance counter at the last present
+    int64_t mTouchFinger = -1;               // the finger that is down, -1 when none
+    std::string mScreenshotPath;             // written at the next Render
 };
 
 }  // namespace Eng

@@ -56,14 +56,15 @@ std::string SdlPlatform::GetClipboard() const {
 }
 
 bool SdlPlatform::IsOpenableURL(const std::string& url) {
-    static const char* const SCHEMES[] = {"http", "https", "mailto", "market", "itms-apps", "weixin",
-                                          "mqq", "mqqapi", "mqqwpa", "taptap", "steam"};
+    static const char* const SCHEMES[] = {"http", "https",  "mailto", "market", "itms-apps", "weixin",
+                                          "mqq",  "mqqapi", "mqqwpa", "taptap", "steam"};
     for (unsigned char c : url)
         if (c < 0x20 || c == 0x7F) return false;
     const size_t colon = url.find(':');
     if (colon == std::string::npos || colon == 0) return false;
     std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const char* s : SCHEMES)
         if (scheme == s) return true;
     return false;

@@ -4,10 +4,10 @@
 namespace Eng {
 
 struct BlurData {
-    int blur_iteration = 4;      // horizontal-plus-vertical iterations
-    float blur_size = 1;         // base blur size
-    int blur_down_sample = 4;    // blur runs at the source size divided by this (integer division)
-    float blur_spread = 1;       // growth of the blur size from one iteration to the next
+    int blur_iteration = 4;    // horizontal-plus-vertical iterations
+    float blur_size = 1;       // base blur size
+    int blur_down_sample = 4;  // blur runs at the source size divided by this (integer division)
+    float blur_spread = 1;     // growth of the blur size from one iteration to the next
 
     // "_BlurSize" of iteration c (1-based): size x (spread x c + 1).
     float BlurSizeAt(int c) const { return blur_size * (blur_spread * static_cast<float>(c) + 1.0f); }

@@ -41,9 +41,10 @@ public:
     // --- for the text layout and the glyph atlas ---------------------------------
     struct Impl;
     Impl& Internals() const { return *mImpl; }
+    // Made by Load/FromMemory (Impl is private to the graphics layer).
+    Font(std::unique_ptr<Impl> impl, std::string name);
 
 private:
-    explicit Font(std::unique_ptr<Impl> impl, std::string name);
     std::unique_ptr<Impl> mImpl;  // FreeType face, HarfBuzz font, font bytes
     std::string mName;            // family and style, for logs
     uint64_t mId;                 // process-unique

@@ -1,7 +1,8 @@
 // Eng::GlyphAtlas: the shared glyph cache. Glyphs are rasterised by FreeType on
 // first use and packed in rows (shelves) into one R8 texture that doubles its
-// height when full, up to 4096 x 4096; after that the atlas is cleared and
-// refilled (texts rebuild because the texture's size generation changes).
+// height when full up to 4096, then its width up to 4096; after that it is cleared
+// and refilled. Old glyphs keep their texels when it grows; texts rebuild their
+// texture coordinates because the texture's size generation changes.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,8 @@ public:
     int GlyphCount() const { return static_cast<int>(mGlyphs.size()); }
     // How often the texture grew (or was cleared when at its largest).
     int GrowCount() const { return mGrowCount; }
+    // How often every glyph was dropped (Clear, or full at the largest size).
+    int ClearCount() const { return mClearCount; }
     // Empties the cache (tests).
     void Clear();
 
@@ -43,10 +46,12 @@ private:
 
     std::shared_ptr<Texture> mTexture;            // R8 coverage
     std::unordered_map<uint64_t, Glyph> mGlyphs;  // key: font, size, bold, glyph index
-    int mShelfX = 0;        // next free x on the current shelf
-    int mShelfY = 0;        // top of the current shelf
-    int mShelfHeight = 0;   // tallest glyph on the current shelf
-    int mGrowCount = 0;     // see GrowCount()
+    int mShelfLeft = 0;    // left edge of new shelves (moves right when the atlas widens)
+    int mShelfX = 0;       // next free x on the current shelf
+    int mShelfY = 0;       // top of the current shelf
+    int mShelfHeight = 0;  // tallest glyph on the current shelf
+    int mGrowCount = 0;    // see GrowCount()
+    int mClearCount = 0;   // see ClearCount()
 };
 
 }  // namespace Eng

@@ -9,9 +9,13 @@ namespace Eng {
 Graphic::Graphic() = default;
 Graphic::~Graphic() = default;
 
-Rect Graphic::LocalRect() const { return Transform().GetRect(); }
+Rect Graphic::LocalRect() const {
+    return Transform().GetRect();
+}
 
-void Graphic::PopulateMesh(MeshData& mesh) { mesh.AddRect(LocalRect(), color); }
+void Graphic::PopulateMesh(MeshData& mesh) {
+    mesh.AddRect(LocalRect(), color);
+}
 
 const MeshData& Graphic::GetMesh() {
     const Rect rect = LocalRect();

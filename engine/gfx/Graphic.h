@@ -23,10 +23,10 @@ public:
     Graphic();
     ~Graphic() override;
 
-    Color color{1, 1, 1, 1};               // tint, baked into the vertex colours
-    bool raycastTarget = true;             // catches the pointer inside the node's rect
-    std::shared_ptr<Texture> texture;      // null: plain colour (drawn with a white texel)
-    std::shared_ptr<Material> material;    // null: the default UI material
+    Color color{1, 1, 1, 1};             // tint, baked into the vertex colours
+    bool raycastTarget = true;           // catches the pointer inside the node's rect
+    std::shared_ptr<Texture> texture;    // null: plain colour (drawn with a white texel)
+    std::shared_ptr<Material> material;  // null: the default UI material
 
     // Builds the quads of this graphic in local rect space. The default is one quad
     // over the node's rect with the texture's full area and `color`.
@@ -51,13 +51,13 @@ protected:
     Rect LocalRect() const;
 
 private:
-    MeshData mMesh;                  // cached result of PopulateMesh + modifiers
-    bool mDirty = true;              // rebuild before the next GetMesh
-    Rect mBuiltRect;                 // rect the cache was built for
-    Color mBuiltColor{1, 1, 1, 1};   // colour the cache was built with
+    MeshData mMesh;                          // cached result of PopulateMesh + modifiers
+    bool mDirty = true;                      // rebuild before the next GetMesh
+    Rect mBuiltRect;                         // rect the cache was built for
+    Color mBuiltColor{1, 1, 1, 1};           // colour the cache was built with
     const Texture* mBuiltTexture = nullptr;  // main texture the cache was built with
-    uint64_t mBuiltTextureSize = 0;  // its SizeGeneration then
-    uint64_t mMeshVersion = 0;       // see MeshVersion()
+    uint64_t mBuiltTextureSize = 0;          // its SizeGeneration then
+    uint64_t mMeshVersion = 0;               // see MeshVersion()
 };
 
 }  // namespace Eng

@@ -50,7 +50,9 @@ const Material::Property* Material::FindProperty(std::string_view name) const {
     return nullptr;
 }
 
-void Material::SetFloat(std::string_view name, float value) { Slot(name, Property::Kind::Float).v[0] = value; }
+void Material::SetFloat(std::string_view name, float value) {
+    Slot(name, Property::Kind::Float).v[0] = value;
+}
 
 float Material::GetFloat(std::string_view name, float fallback) const {
     const Property* p = FindProperty(name);
@@ -81,6 +83,8 @@ std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
     return p && p->kind == Property::Kind::Texture ? p->texture : nullptr;
 }
 
-bool Material::HasProperty(std::string_view name) const { return FindProperty(name) != nullptr; }
+bool Material::HasProperty(std::string_view name) const {
+    return FindProperty(name) != nullptr;
+}
 
 }  // namespace Eng

@@ -55,9 +55,9 @@ private:
     Property& Slot(std::string_view name, Property::Kind kind);
     const Property* FindProperty(std::string_view name) const;
 
-    std::shared_ptr<Shader> mShader;      // never null
-    std::vector<Property> mProperties;    // few, so a linear search is fastest
-    uint64_t mId;                         // process-unique
+    std::shared_ptr<Shader> mShader;    // never null
+    std::vector<Property> mProperties;  // few, so a linear search is fastest
+    uint64_t mId;                       // process-unique
 };
 
 }  // namespace Eng

@@ -15,9 +15,9 @@ public:
         float Fade = 1;        // 0 = colour, 1 = fully grey
     } grayScale;
     struct Drunk {
-        bool enabled = false;    // the filter runs
-        float amplitude = 0.01f; // wobble, fraction of the screen
-        float speed = 1.5f;      // wobble cycles per second
+        bool enabled = false;     // the filter runs
+        float amplitude = 0.01f;  // wobble, fraction of the screen
+        float speed = 1.5f;       // wobble cycles per second
     } drunk;
     struct Posterize {
         bool enabled = false;  // the filter runs

@@ -9,6 +9,8 @@ RenderTexture::RenderTexture(int width, int height) : Texture(width, height, NoP
     name = "render texture";
 }
 
-RenderTexture::~RenderTexture() { GpuGarbage::AddFramebuffer(mFramebuffer); }
+RenderTexture::~RenderTexture() {
+    GpuGarbage::AddFramebuffer(mFramebuffer);
+}
 
 }  // namespace Eng

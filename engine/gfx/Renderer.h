@@ -42,7 +42,9 @@ public:
     // the root, serves blur requests and applies the post effects.
     void Draw(UIRoot& root);
     void Draw(UIRoot& root, int framebufferWidth, int framebufferHeight);
-    // Draws `root` into `target` (no post effects, no blur requests).
+    // The same whole frame drawn into `target` instead (screenshots off screen).
+    void Draw(UIRoot& root, RenderTexture& target);
+    // Draws only the UI tree of `root` into `target` (no post effects, no blur requests).
     void DrawToTexture(UIRoot& root, RenderTexture& target);
 
     // Blurs `source` now (down-sampling, iterations) into a new render texture.
@@ -62,6 +64,7 @@ public:
     struct Impl;
 
 private:
+    void DrawFrame(UIRoot& root, int width, int height, RenderTexture* target);
     std::unique_ptr<Impl> mImpl;
 };
 

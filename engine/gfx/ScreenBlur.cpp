@@ -6,8 +6,8 @@ namespace Eng {
 namespace {
 struct State {
     std::vector<ScreenBlur::Request> requests;  // screenshot copies wanted
-    bool continuous = false;                     // blurred frame shown
-    BlurData continuousData;                     // its parameters
+    bool continuous = false;                    // blurred frame shown
+    BlurData continuousData;                    // its parameters
 };
 State& S() {
     static State state;
@@ -29,8 +29,12 @@ void ScreenBlur::Disable() {
     S().requests.clear();
 }
 
-bool ScreenBlur::ContinuousEnabled() { return S().continuous; }
-int ScreenBlur::PendingCount() { return static_cast<int>(S().requests.size()); }
+bool ScreenBlur::ContinuousEnabled() {
+    return S().continuous;
+}
+int ScreenBlur::PendingCount() {
+    return static_cast<int>(S().requests.size());
+}
 
 std::vector<ScreenBlur::Request> ScreenBlur::TakeRequests() {
     std::vector<Request> out;
@@ -38,6 +42,8 @@ std::vector<ScreenBlur::Request> ScreenBlur::TakeRequests() {
     return out;
 }
 
-BlurData ScreenBlur::ContinuousData() { return S().continuousData; }
+BlurData ScreenBlur::ContinuousData() {
+    return S().continuousData;
+}
 
 }  // namespace Eng

@@ -21,12 +21,18 @@ class Font;
 class Texture;
 
 enum class TextAnchor {
-    UpperLeft, UpperCenter, UpperRight,
-    MiddleLeft, MiddleCenter, MiddleRight,
-    LowerLeft, LowerCenter, LowerRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
 };
-enum class HorizontalWrapMode { Wrap, Overflow };   // wrap at the rect's width or run past it
-enum class VerticalWrapMode { Truncate, Overflow }; // drop lines below the rect or keep them
+enum class HorizontalWrapMode { Wrap, Overflow };    // wrap at the rect's width or run past it
+enum class VerticalWrapMode { Truncate, Overflow };  // drop lines below the rect or keep them
 enum class FontStyle { Normal, Bold };
 
 struct TextSettings {
@@ -43,27 +49,27 @@ struct TextSettings {
 
 // One laid-out line.
 struct TextLine {
-    int startUnit = 0;   // first UTF-16 unit of the line
-    int unitCount = 0;   // units on the line, the line break included
-    float width = 0;     // drawn width (trailing blanks excluded)
-    float height = 0;    // line height (largest size on the line x spacing)
-    float baseline = 0;  // y of the baseline in the rect's space
-    bool visible = true; // false when truncated away
+    int startUnit = 0;    // first UTF-16 unit of the line
+    int unitCount = 0;    // units on the line, the line break included
+    float width = 0;      // drawn width (trailing blanks excluded)
+    float height = 0;     // line height (largest size on the line x spacing)
+    float baseline = 0;   // y of the baseline in the rect's space
+    bool visible = true;  // false when truncated away
 };
 
 struct TextLayoutResult {
     std::vector<TextLine> lines;  // in order
     // Caret position (x, baseline y) before each unit, plus one after the last.
     std::vector<Vec2> carets;
-    int unitCount = 0;            // UTF-16 length of the source, tags included
-    float width = 0;              // widest line
-    float height = 0;             // sum of line heights
+    int unitCount = 0;  // UTF-16 length of the source, tags included
+    float width = 0;    // widest line
+    float height = 0;   // sum of line heights
 };
 
 // A rich-text tag found in a text.
 struct RichTextTag {
-    int start = 0;    // UTF-16 index of '<'
-    int length = 0;   // UTF-16 units up to and including '>'
+    int start = 0;   // UTF-16 index of '<'
+    int length = 0;  // UTF-16 units up to and including '>'
 };
 
 class TextLayout {

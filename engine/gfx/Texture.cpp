@@ -29,7 +29,9 @@ Texture::Texture(int width, int height, TextureFormat format)
 Texture::Texture(int width, int height, NoPixels)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mFormat(TextureFormat::RGBA8) {}
 
-Texture::~Texture() { GpuGarbage::AddTexture(mGpu.id); }
+Texture::~Texture() {
+    GpuGarbage::AddTexture(mGpu.id);
+}
 
 Result<std::shared_ptr<Texture>> Texture::Decode(std::string_view bytes) {
     int w = 0, h = 0, channels = 0;
@@ -93,7 +95,8 @@ void Texture::UpdateRect(int x, int y, int w, int h, const uint8_t* data, int sr
     const int x1 = std::min(x + w, mWidth), y1 = std::min(y + h, mHeight);
     if (x1 <= x0 || y1 <= y0) return;
     for (int row = y0; row < y1; ++row) {
-        const uint8_t* src = data + static_cast<size_t>(row - y) * srcStride + static_cast<size_t>(x0 - x) * bpp;
+        const uint8_t* src =
+            data + static_cast<size_t>(row - y) * srcStride + static_cast<size_t>(x0 - x) * bpp;
         uint8_t* dst = mPixels.data() + (static_cast<size_t>(row) * mWidth + x0) * bpp;
         std::memcpy(dst, src, static_cast<size_t>(x1 - x0) * bpp);
     }

@@ -66,15 +66,15 @@ public:
     uint64_t ContentVersion() const { return mContentVersion; }
 
     TextureFilter filter = TextureFilter::Linear;  // sampling between texels
-    TextureWrap wrap = TextureWrap::Clamp;          // sampling outside 0..1
-    std::string name;                                // for logs
+    TextureWrap wrap = TextureWrap::Clamp;         // sampling outside 0..1
+    std::string name;                              // for logs
 
     // --- for the renderer -------------------------------------------------------
     struct GpuState {
-        uint32_t id = 0;             // GL texture name, 0 before the first upload
-        int width = 0, height = 0;   // size of the GPU image
+        uint32_t id = 0;                               // GL texture name, 0 before the first upload
+        int width = 0, height = 0;                     // size of the GPU image
         TextureFilter filter = TextureFilter::Linear;  // sampling state last set
-        TextureWrap wrap = TextureWrap::Clamp;          // wrap state last set
+        TextureWrap wrap = TextureWrap::Clamp;         // wrap state last set
     };
     GpuState& Gpu() { return mGpu; }
     // The rectangle changed since the last upload (empty when clean) and whether
@@ -92,15 +92,15 @@ protected:
     Texture(int width, int height, NoPixels);
     void MarkDirty(int x, int y, int w, int h);
 
-    int mWidth = 0;                 // pixels
-    int mHeight = 0;                // pixels
-    TextureFormat mFormat;          // pixel layout
-    std::vector<uint8_t> mPixels;   // CPU copy, empty for render targets
-    bool mDirtyAll = true;          // the whole image must be (re)uploaded
+    int mWidth = 0;                                          // pixels
+    int mHeight = 0;                                         // pixels
+    TextureFormat mFormat;                                   // pixel layout
+    std::vector<uint8_t> mPixels;                            // CPU copy, empty for render targets
+    bool mDirtyAll = true;                                   // the whole image must be (re)uploaded
     int mDirtyX = 0, mDirtyY = 0, mDirtyW = 0, mDirtyH = 0;  // union of changed rects
-    uint64_t mSizeGeneration = 1;   // see SizeGeneration()
-    uint64_t mContentVersion = 1;   // see ContentVersion()
-    GpuState mGpu;                  // owned by the renderer
+    uint64_t mSizeGeneration = 1;                            // see SizeGeneration()
+    uint64_t mContentVersion = 1;                            // see ContentVersion()
+    GpuState mGpu;                                           // owned by the renderer
 };
 
 }  // namespace Eng

@@ -1,0 +1,188 @@
+// The UI pass drawn offscreen: colours, canvas-group alpha, inactive nodes,
+// batching, clipping, soft masks, texture updates and text.
+#include <gtest/gtest.h>
+
+#include "GlTestContext.h"
+#include "engine/gfx/AlphaMask.h"
+#include "engine/gfx/Graphic.h"
+#include "engine/gfx/Material.h"
+#include "engine/gfx/PostEffects.h"
+#include "engine/gfx/RectClip.h"
+#include "engine/gfx/TextLayout.h"
+#include "engine/gfx/Texture.h"
+#include "engine/scene/CanvasGroup.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
+
+using namespace Eng;
+
+namespace {
+
+// A graphic that draws a text through the layout (what the UI text widget does).
+class TestText : public Graphic {
+public:
+    std::string text;
+    TextSettings settings;
+    std::shared_ptr<Texture> MainTexture() const override { return TextLayout::AtlasTexture(); }
+    void PopulateMesh(MeshData& mesh) override { TextLayout::Layout(text, settings, LocalRect(), mesh); }
+};
+
+class RendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_GL();
+        gl = GlTestContext::Get();
+        PostEffects::Get().Reset();
+        root = std::make_unique<UIRoot>(192, 108);  // 10 UI units per pixel
+    }
+    void TearDown() override { root.reset(); }
+
+    Node* Quad(Node* parent, Vec2 pos, Vec2 size, Color color) {
+        Node* n = parent->CreateChild("quad");
+        n->Transform().SetAnchoredPosition(pos);
+        n->Transform().SetSizeDelta(size);
+        n->AddComponent<Graphic>()->color = color;
+        return n;
+    }
+    Node* Layer() { return root->Layer(UILayer::Common); }
+    std::shared_ptr<Texture> Frame() { return gl->DrawAndRead(*root); }
+    Color At(const std::shared_ptr<Texture>& frame, float x, float y) {
+        return PixelAtUI(*frame, *root, x, y);
+    }
+
+    GlTestContext* gl = nullptr;
+    std::unique_ptr<UIRoot> root;
+};
+
+void ExpectColor(Color actual, Color expected, float tolerance = 0.02f) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
+}
+
+TEST_F(RendererTest, ColouredQuadCoversItsRectOnly) {
+    Quad(Layer(), Vec2{-300, 200}, Vec2{400, 200}, Color{1, 0, 0, 1});
+    auto frame = Frame();
+    ExpectColor(At(frame, -300, 200), Color{1, 0, 0, 1});
+    ExpectColor(At(frame, -300 + 180, 200 - 80), Color{1, 0, 0, 1});
+    ExpectColor(At(frame, 300, 200), Color{0, 0, 0, 1});
+    ExpectColor(At(frame, -300, -200), Color{0, 0, 0, 1});
+}
+
+TEST_F(RendererTest, LaterSiblingsDrawOnTopAndInactiveNodesAreSkipped) {
+    Quad(Layer(), Vec2{0, 0}, Vec2{400, 400}, Color{1, 0, 0, 1});
+    Quad(Layer(), Vec2{100, 0}, Vec2{400, 400}, Color{0, 0, 1, 1});
+    Node* hidden = Quad(Layer(), Vec2{0, 0}, Vec2{100, 100}, Color{0, 1, 0, 1});
+    hidden->SetActive(false);
+    auto frame = Frame();
+    ExpectColor(At(frame, -150, 0), Color{1, 0, 0, 1});
+    ExpectColor(At(frame, 50, 0), Color{0, 0, 1, 1});
+}
+
+TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
+    Node* group = Layer()->CreateChild("group");
+    group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Node* inner = group->CreateChild("inner");
+    inner->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    Quad(group, Vec2{-300, 0}, Vec2{200, 200}, Color{1, 1, 1, 1});
+    Quad(inner, Vec2{300, 0}, Vec2{200, 200}, Color{1, 1, 1, 1});
+    auto frame = Frame();
+    ExpectColor(At(frame, -300, 0), Color{0.5f, 0.5f, 0.5f, 1});
+    ExpectColor(At(frame, 300, 0), Color{0.25f, 0.25f, 0.25f, 1});
+}
+
+TEST_F(RendererTest, ConsecutiveQuadsSharingTextureMaterialAndClipBatch) {
+    auto texA = std::make_shared<Texture>(2, 2);
+    auto texB = std::make_shared<Texture>(2, 2);
+    auto gray = Material::CreateGray(0.7f);
+    struct Case {
+        const char* name;
+        std::vector<int> pattern;  // 0: plain, 1: texture A, 2: texture B, 3: grey material
+        int batches;
+    };
+    const Case cases[] = {
+        {"all plain", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1},
+        {"alternating textures", {1, 2, 1, 2, 1, 2}, 6},
+        {"material splits a run", {0, 0, 3, 3, 0}, 3},
+        {"same texture in a row", {1, 1, 1, 2, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<UIRoot>(192, 108);
+        for (size_t i = 0; i < c.pattern.size(); ++i) {
+            Node* n = Quad(Layer(), Vec2{-800.0f + 150 * i, 0}, Vec2{100, 100}, Color{1, 1, 1, 1});
+            auto* g = n->GetComponent<Graphic>();
+            if (c.pattern[i] == 1) g->texture = texA;
+            if (c.pattern[i] == 2) g->texture = texB;
+            if (c.pattern[i] == 3) g->material = gray;
+        }
+        Frame();
+        EXPECT_EQ(gl->Renderer().Stats().uiBatches, c.batches) << c.name;
+        EXPECT_EQ(gl->Renderer().Stats().quads, static_cast<int>(c.pattern.size())) << c.name;
+    }
+}
+
+TEST_F(RendererTest, RectClipCutsChildrenToItsRect) {
+    Node* view = Layer()->CreateChild("view");
+    view->Transform().SetSizeDelta(Vec2{400, 400});
+    view->AddComponent<RectClip>();
+    Quad(view, Vec2{0, 0}, Vec2{1000, 1000}, Color{0, 1, 0, 1});
+    auto frame = Frame();
+    ExpectColor(At(frame, 150, 150), Color{0, 1, 0, 1});
+    ExpectColor(At(frame, 300, 0), Color{0, 0, 0, 1});
+    ExpectColor(At(frame, 0, -300), Color{0, 0, 0, 1});
+    EXPECT_TRUE(view->GetComponent<RectClip>()->IsRaycastLocationValid(Vec2{100, 100}));
+    EXPECT_FALSE(view->GetComponent<RectClip>()->IsRaycastLocationValid(Vec2{300, 0}));
+}
+
+TEST_F(RendererTest, AlphaMaskShapesChildrenByItsTextureAlpha) {
+    auto mask = std::make_shared<Texture>(2, 1);
+    mask->SetPixel(0, 0, Color{1, 1, 1, 1});
+    mask->SetPixel(1, 0, Color{1, 1, 1, 0});
+    mask->filter = TextureFilter::Nearest;
+    Node* holder = Layer()->CreateChild("mask");
+    holder->Transform().SetSizeDelta(Vec2{800, 400});
+    holder->AddComponent<AlphaMask>()->mask = mask;
+    Quad(holder, Vec2{0, 0}, Vec2{1600, 400}, Color{1, 1, 1, 1});
+    auto frame = Frame();
+    ExpectColor(At(frame, -200, 0), Color{1, 1, 1, 1});
+    ExpectColor(At(frame, 200, 0), Color{0, 0, 0, 1});
+    ExpectColor(At(frame, -600, 0), Color{0, 0, 0, 1});  // outside the mask rect
+}
+
+TEST_F(RendererTest, TextureSubRectUpdatesReachTheGpu) {
+    auto tex = std::make_shared<Texture>(4, 4);
+    tex->filter = TextureFilter::Nearest;
+    tex->Fill(Color{1, 0, 0, 1});
+    Node* n = Quad(Layer(), Vec2{0, 0}, Vec2{800, 800}, Color{1, 1, 1, 1});
+    n->GetComponent<Graphic>()->texture = tex;
+    auto frame = Frame();
+    ExpectColor(At(frame, -300, 300), Color{1, 0, 0, 1});
+    // Top-left 2x2 texels turn blue; the rest stays.
+    const uint8_t blue[16] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    tex->UpdateRect(0, 0, 2, 2, blue);
+    frame = Frame();
+    EXPECT_EQ(gl->Renderer().Stats().textureUploads, 1);
+    EXPECT_EQ(gl->Renderer().Stats().uploadedBytes, 16);
+    ExpectColor(At(frame, -300, 300), Color{0, 0, 1, 1});
+    ExpectColor(At(frame, 300, -300), Color{1, 0, 0, 1});
+}
+
+TEST_F(RendererTest, TextDrawsGlyphsInOneBatch) {
+    if (!TextLayout::AtlasTexture()) GTEST_SKIP();
+    Node* n = Layer()->CreateChild("text");
+    n->Transform().SetSizeDelta(Vec2{1600, 400});
+    auto* text = n->AddComponent<TestText>();
+    text->text = "<size=200>黑夜</size><b>ABC</b>";
+    text->settings.fontSize = 100;
+    text->settings.alignment = TextAnchor::MiddleCenter;
+    text->SetVerticesDirty();
+    auto frame = Frame();
+    if (!text->GetMesh().QuadCount()) GTEST_SKIP() << "no font";
+    EXPECT_EQ(gl->Renderer().Stats().uiBatches, 1);
+    int lit = 0;
+    for (int y = 0; y < frame->Height(); ++y)
+        for (int x = 0; x < frame->Width(); ++x) lit += frame->GetPixel(x, y).r > 0.5f;
+    EXPECT_GT(lit, 50);
+}
+
+}  // namespace
