@@ -6,8 +6,9 @@
 namespace Qel {
 
 EventBus& EventBus::Instance() {
-    static EventBus instance;
-    return instance;
+    // Never destroyed: receivers may unregister from destructors that run at exit.
+    static EventBus* instance = new EventBus();
+    return *instance;
 }
 
 int EventBus::AddHandler(int eventId, Handler handler, std::weak_ptr<const void> life) {

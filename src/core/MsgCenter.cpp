@@ -20,8 +20,9 @@ bool IsEmptyHandle(const std::weak_ptr<const void>& life) {
 }  // namespace
 
 MsgCenter& MsgCenter::Instance() {
-    static MsgCenter instance;
-    return instance;
+    // Never destroyed: receivers may unregister from destructors that run at exit.
+    static MsgCenter* instance = new MsgCenter();
+    return *instance;
 }
 
 MsgManager& MsgCenter::ManagerFor(int eventId) {
