@@ -10,16 +10,24 @@ namespace Eng {
 
 namespace {
 
-uint64_t SeedFromEnv() {
+bool SeedFromEnvText(uint64_t& seed) {
     const char* v = std::getenv("QEL_SEED");
-    if (v && *v) {
-        char* end = nullptr;
-        const unsigned long long n = std::strtoull(v, &end, 10);
-        if (end && *end == '\0') return n;
-        uint64_t h = 1469598103934665603ull;  // FNV-1a of a non-numeric seed text
-        for (const char* p = v; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-        return h;
+    if (!v || !*v) return false;
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(v, &end, 10);
+    if (end && *end == '\0') {
+        seed = n;
+        return true;
     }
+    uint64_t h = 1469598103934665603ull;  // FNV-1a of a non-numeric seed text
+    for (const char* p = v; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    seed = h;
+    return true;
+}
+
+uint64_t SeedFromEnv() {
+    uint64_t seed;
+    if (SeedFromEnvText(seed)) return seed;
     std::random_device rd;
     return (static_cast<uint64_t>(rd()) << 32) ^ rd();
 }
@@ -67,6 +75,13 @@ uint64_t Random::NextU64() {
     Shared& s = S();
     std::lock_guard lock(s.mutex);
     return s.rng.NextU64();
+}
+
+bool Random::ReseedFromEnvironment() {
+    uint64_t seed;
+    if (!SeedFromEnvText(seed)) return false;
+    Seed(seed);
+    return true;
 }
 
 uint64_t Random::CurrentSeed() {

@@ -20,6 +20,8 @@ public:
     static float Value();
     // 64 random bits (for seeding an independent Rng stream).
     static uint64_t NextU64();
+    // Seeds again from QEL_SEED; false (seed unchanged) when it is not set.
+    static bool ReseedFromEnvironment();
     // The seed in use (from QEL_SEED, Seed() or the OS).
     static uint64_t CurrentSeed();
 };

@@ -35,6 +35,7 @@ public:
     SequencePtr SetLoops(int loops, LoopType type = LoopType::Restart) { return Self(Tweener::SetLoops(loops, type)); }
     SequencePtr SetId(TweenId id) { return Self(Tweener::SetId(std::move(id))); }
     SequencePtr SetUpdate(bool independent) { return Self(Tweener::SetUpdate(independent)); }
+    SequencePtr SetLink(std::weak_ptr<const void> life) { return Self(Tweener::SetLink(std::move(life))); }
     SequencePtr OnStart(std::function<void()> fn) { return Self(Tweener::OnStart(std::move(fn))); }
     SequencePtr OnUpdate(std::function<void()> fn) { return Self(Tweener::OnUpdate(std::move(fn))); }
     SequencePtr OnStepComplete(std::function<void()> fn) { return Self(Tweener::OnStepComplete(std::move(fn))); }

@@ -58,6 +58,12 @@ TweenPtr Tweener::SetUpdate(bool independentOfTimeScale) {
     return shared_from_this();
 }
 
+TweenPtr Tweener::SetLink(std::weak_ptr<const void> life) {
+    mLink = std::move(life);
+    mLinked = true;
+    return shared_from_this();
+}
+
 TweenPtr Tweener::OnStart(std::function<void()> fn) {
     MutableCallbacks().onStart = std::move(fn);
     return shared_from_this();
@@ -149,6 +155,10 @@ void Tweener::GotoElapsed(double elapsed, bool fire) {
 
 void Tweener::Tick(double dt) {
     if (mKilled || mPaused || mComplete) return;
+    if (mLinked && mLink.expired()) {
+        Kill(false);
+        return;
+    }
     if (!(dt > 0)) dt = 0;
     if (mDelayElapsed < mDelay) {
         mDelayElapsed += dt;

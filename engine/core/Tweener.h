@@ -41,6 +41,9 @@ public:
     TweenPtr SetId(TweenId id);
     // true: advanced by unscaled time, so it runs on while the time scale is 0.
     TweenPtr SetUpdate(bool independentOfTimeScale);
+    // Ties the tween to an object's life token: once it expires the tween is killed
+    // (without completing) before its next update, so setters never reach a dead object.
+    TweenPtr SetLink(std::weak_ptr<const void> life);
     // Once, when the tween starts after its delay.
     TweenPtr OnStart(std::function<void()> fn);
     // After every update that changed the value.
@@ -140,6 +143,8 @@ protected:
     bool mPaused = false;                 // not advanced while set
     bool mIndependent = false;            // advanced by unscaled time
     bool mNested = false;                 // owned by a sequence, not by the manager
+    bool mLinked = false;                 // mLink was set
+    std::weak_ptr<const void> mLink;      // life token of the object the tween drives
     std::unique_ptr<Callbacks> mCallbacks;  // null until a callback is set
     TweenId mId;                          // id for Tweens::Kill / IsTweening
 };

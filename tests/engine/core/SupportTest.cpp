@@ -1,6 +1,7 @@
 // Events, random ranges, log capture and the headless platform services.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,17 @@ TEST(Random, RangesIncludeBothEndsAndSeedsRepeat) {
     EXPECT_EQ(sa, sb);
     EXPECT_NE(sa, sc);
     EXPECT_EQ(Random::CurrentSeed(), 1234u);
+}
+
+TEST(Random, SeedComesFromQelSeed) {
+    ::setenv("QEL_SEED", "777", 1);
+    ASSERT_TRUE(Random::ReseedFromEnvironment());
+    EXPECT_EQ(Random::CurrentSeed(), 777u);
+    const int first = Random::Range(0, 1 << 30);
+    Random::Seed(777);
+    EXPECT_EQ(Random::Range(0, 1 << 30), first);
+    ::unsetenv("QEL_SEED");
+    EXPECT_FALSE(Random::ReseedFromEnvironment());
 }
 
 TEST(Log, SinkCapturesLinesAtOrAboveTheLevel) {

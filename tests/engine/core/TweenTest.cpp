@@ -358,4 +358,18 @@ TEST_F(TweenTest, JoinAfterAnIntervalOrCallbackStartsWhereThatItemIs) {
     EXPECT_FLOAT_EQ(b, 0.5f);
 }
 
+TEST_F(TweenTest, LinkedTweenDiesWithItsObject) {
+    float v = 0;
+    int kills = 0;
+    auto life = std::make_shared<char>();
+    To(v, 1, 1)->SetEase(Ease::Linear)->SetLink(life)->OnKill([&] { ++kills; });
+    Step(0.5f);
+    life.reset();  // the object is gone: its tween must not write any more
+    v = -1;
+    Step(0.25f);
+    EXPECT_EQ(v, -1);
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
 }  // namespace
