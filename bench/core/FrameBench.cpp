@@ -30,10 +30,10 @@ Eng::Routine Waiter(int* counter) {
 }
 
 struct Scene {
-    std::vector<float> floats = std::vector<float>(COUNT / 2);        // tweened floats
+    std::vector<float> floats = std::vector<float>(COUNT / 2);          // tweened floats
     std::vector<Eng::Vec2> points = std::vector<Eng::Vec2>(COUNT / 2);  // tweened positions
-    Eng::RoutineRunner runner;                                        // owner of the routines
-    int ticks = 0;                                                    // routine resumptions
+    Eng::RoutineRunner runner;                                          // owner of the routines
+    int ticks = 0;                                                      // routine resumptions
 
     explicit Scene(bool waiters) {
         for (int i = 0; i < COUNT / 2; ++i) {

@@ -9,21 +9,35 @@ namespace Eng {
 
 namespace {
 
-constexpr float BACK = 1.70158f;        // overshoot of the Back curves (about 10 %)
+constexpr float BACK = 1.70158f;  // overshoot of the Back curves (about 10 %)
 constexpr float BACK_IO = BACK * 1.525f;
 constexpr float HALF_PI = 1.57079632679f;
 
-float Linear(float t) { return t; }
-float InQuad(float t) { return t * t; }
-float OutQuad(float t) { return t * (2 - t); }
-float InOutQuad(float t) { return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t; }
-float InCubic(float t) { return t * t * t; }
+float Linear(float t) {
+    return t;
+}
+float InQuad(float t) {
+    return t * t;
+}
+float OutQuad(float t) {
+    return t * (2 - t);
+}
+float InOutQuad(float t) {
+    return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+}
+float InCubic(float t) {
+    return t * t * t;
+}
 float OutCubic(float t) {
     const float u = t - 1;
     return u * u * u + 1;
 }
-float InOutCubic(float t) { return t < 0.5f ? 4 * t * t * t : 1 + 4 * (t - 1) * (t - 1) * (t - 1); }
-float InQuart(float t) { return t * t * t * t; }
+float InOutCubic(float t) {
+    return t < 0.5f ? 4 * t * t * t : 1 + 4 * (t - 1) * (t - 1) * (t - 1);
+}
+float InQuart(float t) {
+    return t * t * t * t;
+}
 float OutQuart(float t) {
     const float u = t - 1;
     return 1 - u * u * u * u;
@@ -32,17 +46,29 @@ float InOutQuart(float t) {
     const float u = t - 1;
     return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u;
 }
-float InSine(float t) { return 1 - std::cos(t * HALF_PI); }
-float OutSine(float t) { return std::sin(t * HALF_PI); }
-float InOutSine(float t) { return -0.5f * (std::cos(2 * HALF_PI * t) - 1); }
-float InExpo(float t) { return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1)); }
-float OutExpo(float t) { return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t); }
+float InSine(float t) {
+    return 1 - std::cos(t * HALF_PI);
+}
+float OutSine(float t) {
+    return std::sin(t * HALF_PI);
+}
+float InOutSine(float t) {
+    return -0.5f * (std::cos(2 * HALF_PI * t) - 1);
+}
+float InExpo(float t) {
+    return t <= 0 ? 0 : std::pow(2.0f, 10 * (t - 1));
+}
+float OutExpo(float t) {
+    return t >= 1 ? 1 : 1 - std::pow(2.0f, -10 * t);
+}
 float InOutExpo(float t) {
     if (t <= 0) return 0;
     if (t >= 1) return 1;
     return t < 0.5f ? 0.5f * std::pow(2.0f, 20 * t - 10) : 1 - 0.5f * std::pow(2.0f, -20 * t + 10);
 }
-float InBack(float t) { return t * t * ((BACK + 1) * t - BACK); }
+float InBack(float t) {
+    return t * t * ((BACK + 1) * t - BACK);
+}
 float OutBack(float t) {
     const float u = t - 1;
     return 1 + u * u * ((BACK + 1) * u + BACK);
@@ -65,8 +91,12 @@ float OutBounce(float t) {
     t -= 2.625f / 2.75f;
     return 7.5625f * t * t + 0.984375f;
 }
-float InBounce(float t) { return 1 - OutBounce(1 - t); }
-float InOutBounce(float t) { return t < 0.5f ? 0.5f * InBounce(2 * t) : 0.5f * OutBounce(2 * t - 1) + 0.5f; }
+float InBounce(float t) {
+    return 1 - OutBounce(1 - t);
+}
+float InOutBounce(float t) {
+    return t < 0.5f ? 0.5f * InBounce(2 * t) : 0.5f * OutBounce(2 * t - 1) + 0.5f;
+}
 
 struct Entry {
     const char* name;  // registry name
@@ -75,18 +105,18 @@ struct Entry {
 
 // Indexed by the Ease enum.
 constexpr Entry BUILTIN[] = {
-    {"Linear", Linear},       {"InQuad", InQuad},       {"OutQuad", OutQuad},
-    {"InOutQuad", InOutQuad}, {"InCubic", InCubic},     {"OutCubic", OutCubic},
-    {"InOutCubic", InOutCubic}, {"InQuart", InQuart},   {"OutQuart", OutQuart},
-    {"InOutQuart", InOutQuart}, {"InSine", InSine},     {"OutSine", OutSine},
-    {"InOutSine", InOutSine}, {"InExpo", InExpo},       {"OutExpo", OutExpo},
-    {"InOutExpo", InOutExpo}, {"InBack", InBack},       {"OutBack", OutBack},
-    {"InOutBack", InOutBack}, {"InBounce", InBounce},   {"OutBounce", OutBounce},
+    {"Linear", Linear},           {"InQuad", InQuad},     {"OutQuad", OutQuad},
+    {"InOutQuad", InOutQuad},     {"InCubic", InCubic},   {"OutCubic", OutCubic},
+    {"InOutCubic", InOutCubic},   {"InQuart", InQuart},   {"OutQuart", OutQuart},
+    {"InOutQuart", InOutQuart},   {"InSine", InSine},     {"OutSine", OutSine},
+    {"InOutSine", InOutSine},     {"InExpo", InExpo},     {"OutExpo", OutExpo},
+    {"InOutExpo", InOutExpo},     {"InBack", InBack},     {"OutBack", OutBack},
+    {"InOutBack", InOutBack},     {"InBounce", InBounce}, {"OutBounce", OutBounce},
     {"InOutBounce", InOutBounce},
 };
 
 struct Registry {
-    std::mutex mutex;                                        // guards byName
+    std::mutex mutex;                                         // guards byName
     std::map<std::string, EaseFunction, std::less<>> byName;  // every named curve
     Registry() {
         for (const Entry& e : BUILTIN) byName.emplace(e.name, e.fn);

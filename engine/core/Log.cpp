@@ -41,11 +41,16 @@ State& S() {
 
 spdlog::level::level_enum ToSpd(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return spdlog::level::debug;
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warn: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
-        default: return spdlog::level::off;
+        case LogLevel::Debug:
+            return spdlog::level::debug;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warn:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+        default:
+            return spdlog::level::off;
     }
 }
 
@@ -74,15 +79,29 @@ void Write(LogLevel level, std::string_view text) {
     if (logger) logger->log(ToSpd(level), "{}", text);
 }
 
-void Debug(std::string_view text) { Write(LogLevel::Debug, text); }
-void Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Warn(std::string_view text) { Write(LogLevel::Warn, text); }
-void Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
+void Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Warn(std::string_view text) {
+    Write(LogLevel::Warn, text);
+}
+void Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
-void Exception(const std::exception& e) { Write(LogLevel::Error, std::string("exception: ") + e.what()); }
+void Exception(const std::exception& e) {
+    Write(LogLevel::Error, std::string("exception: ") + e.what());
+}
 
-void SetLevel(LogLevel level) { S().level.store(level); }
-LogLevel Level() { return S().level.load(); }
+void SetLevel(LogLevel level) {
+    S().level.store(level);
+}
+LogLevel Level() {
+    return S().level.load();
+}
 
 void SetSink(Sink sink, bool alsoConsole) {
     State& s = S();

@@ -15,9 +15,9 @@ namespace Eng {
 namespace {
 
 struct Queue {
-    std::mutex mutex;                           // guards items
-    std::condition_variable changed;            // signalled on Post and when a worker finishes
-    std::deque<std::function<void()>> items;    // posted, not yet run
+    std::mutex mutex;                         // guards items
+    std::condition_variable changed;          // signalled on Post and when a worker finishes
+    std::deque<std::function<void()>> items;  // posted, not yet run
 };
 
 Queue& Q() {
@@ -85,7 +85,9 @@ bool MainThreadQueue::WaitNonEmptyOrIdle(double seconds) {
     }
 }
 
-void MainThreadQueue::NotifyWaiters() { Q().changed.notify_all(); }
+void MainThreadQueue::NotifyWaiters() {
+    Q().changed.notify_all();
+}
 
 void MainThreadQueue::Clear() {
     Queue& q = Q();

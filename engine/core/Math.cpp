@@ -36,7 +36,9 @@ constexpr std::array<NamedColor, 11> NAMED = {{
     {"clear", {0, 0, 0, 0}},
 }};
 
-int ToByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+int ToByte(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 }  // namespace
 

@@ -38,9 +38,9 @@ public:
     virtual std::string OSName() const;
 
 protected:
-    mutable std::mutex mMutex;    // guards the clipboard and the last URL
-    std::string mClipboard;       // headless clipboard contents
-    std::string mLastURL;         // the last URL passed to OpenURL
+    mutable std::mutex mMutex;       // guards the clipboard and the last URL
+    std::string mClipboard;          // headless clipboard contents
+    std::string mLastURL;            // the last URL passed to OpenURL
     std::atomic<bool> mQuit{false};  // set by Quit()
 };
 

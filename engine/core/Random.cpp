@@ -33,9 +33,9 @@ uint64_t SeedFromEnv() {
 }
 
 struct Shared {
-    std::mutex mutex;     // guards the stream
-    uint64_t seed;        // seed of the stream
-    Rng rng;              // the stream
+    std::mutex mutex;  // guards the stream
+    uint64_t seed;     // seed of the stream
+    Rng rng;           // the stream
     Shared() : seed(SeedFromEnv()), rng(seed) {}
 };
 

@@ -19,28 +19,28 @@ constexpr double WAIT_EPSILON = 1e-6;
 
 // One live routine.
 struct RoutineSlot {
-    std::coroutine_handle<> root;                // top-level frame, owned; null when free
-    std::coroutine_handle<> leaf;                // innermost suspended frame, resumed next
-    const std::function<bool()>* predicate;      // Until: lives in the suspended frame
-    double until;                                // GameTime/RealTime: deadline
-    uint64_t earliestPass;                       // first ResumeAll pass allowed to resume it
-    RoutineRunner* runner;                       // owner; null once stopped
-    uint32_t generation;                         // bumped when the slot is freed
-    int32_t prev;                                // runner list links (slot indices)
+    std::coroutine_handle<> root;            // top-level frame, owned; null when free
+    std::coroutine_handle<> leaf;            // innermost suspended frame, resumed next
+    const std::function<bool()>* predicate;  // Until: lives in the suspended frame
+    double until;                            // GameTime/RealTime: deadline
+    uint64_t earliestPass;                   // first ResumeAll pass allowed to resume it
+    RoutineRunner* runner;                   // owner; null once stopped
+    uint32_t generation;                     // bumped when the slot is freed
+    int32_t prev;                            // runner list links (slot indices)
     int32_t next;
-    detail::WaitKind kind;                       // what it waits for
-    bool running;                                // its frame is executing right now
-    bool stopRequested;                          // stopped while running: destroy on suspension
-    bool paused;                                 // copy of the runner's paused flag
+    detail::WaitKind kind;  // what it waits for
+    bool running;           // its frame is executing right now
+    bool stopRequested;     // stopped while running: destroy on suspension
+    bool paused;            // copy of the runner's paused flag
 };
 
 struct RoutineTable {
-    std::vector<RoutineSlot> slots;     // all routines, free slots included
-    std::vector<uint32_t> freeSlots;    // indices of free slots
-    uint64_t pass = 0;                  // ResumeAll passes so far
-    uint64_t lastPassSerial = 0;        // Time::frameSerial() at the last pass
-    bool inResumeAll = false;           // a pass is running
-    int live = 0;                       // routines alive
+    std::vector<RoutineSlot> slots;   // all routines, free slots included
+    std::vector<uint32_t> freeSlots;  // indices of free slots
+    uint64_t pass = 0;                // ResumeAll passes so far
+    uint64_t lastPassSerial = 0;      // Time::frameSerial() at the last pass
+    bool inResumeAll = false;         // a pass is running
+    int live = 0;                     // routines alive
 
     static RoutineTable& Get() {
         static RoutineTable* t = new RoutineTable();  // leaked: runners may die during exit
@@ -155,7 +155,8 @@ void LogRoutineException(std::exception_ptr e) {
 
 void Wait::await_suspend(Routine::Handle h) const {
     const double s = mSeconds > 0 ? mSeconds : 0.0;  // NaN and negatives wait one frame
-    detail::SuspendRoutine(h.promise().slot, h, detail::WaitKind::GameTime, Time::timeAsDouble() + s, nullptr);
+    detail::SuspendRoutine(h.promise().slot, h, detail::WaitKind::GameTime, Time::timeAsDouble() + s,
+                           nullptr);
 }
 
 void WaitReal::await_suspend(Routine::Handle h) const {
@@ -214,7 +215,9 @@ void RoutineRunner::StopAll() {
     }
 }
 
-bool RoutineRunner::IsRunning(RoutineHandle h) const { return RoutineTable::Get().Owns(this, h); }
+bool RoutineRunner::IsRunning(RoutineHandle h) const {
+    return RoutineTable::Get().Owns(this, h);
+}
 
 void RoutineRunner::SetPaused(bool paused) {
     mPaused = paused;
@@ -239,9 +242,15 @@ void RoutineRunner::ResumeAll() {
         if (!s.root || s.paused || s.running || s.stopRequested || s.earliestPass > t.pass) continue;
         bool due = false;
         switch (s.kind) {
-            case detail::WaitKind::NextFrame: due = true; break;
-            case detail::WaitKind::GameTime: due = now + WAIT_EPSILON >= s.until; break;
-            case detail::WaitKind::RealTime: due = realNow + WAIT_EPSILON >= s.until; break;
+            case detail::WaitKind::NextFrame:
+                due = true;
+                break;
+            case detail::WaitKind::GameTime:
+                due = now + WAIT_EPSILON >= s.until;
+                break;
+            case detail::WaitKind::RealTime:
+                due = realNow + WAIT_EPSILON >= s.until;
+                break;
             case detail::WaitKind::Until: {
                 const std::function<bool()>* pred = s.predicate;
                 // The predicate lives in the frame and may start or stop routines, this one
@@ -257,13 +266,16 @@ void RoutineRunner::ResumeAll() {
                 due = holds && !again.paused;
                 break;
             }
-            case detail::WaitKind::None: break;
+            case detail::WaitKind::None:
+                break;
         }
         if (due) t.Resume(i);
     }
     t.inResumeAll = false;
 }
 
-int RoutineRunner::TotalCount() { return RoutineTable::Get().live; }
+int RoutineRunner::TotalCount() {
+    return RoutineTable::Get().live;
+}
 
 }  // namespace Eng

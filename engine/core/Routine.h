@@ -54,9 +54,9 @@ public:
     };
 
     struct promise_type {
-        uint32_t slot = UINT32_MAX;          // routine-table slot of the top-level routine
-        std::coroutine_handle<> parent;      // the routine awaiting this one, if nested
-        std::exception_ptr exception;        // an exception to hand to the awaiting routine
+        uint32_t slot = UINT32_MAX;      // routine-table slot of the top-level routine
+        std::coroutine_handle<> parent;  // the routine awaiting this one, if nested
+        std::exception_ptr exception;    // an exception to hand to the awaiting routine
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         // Lazy: a routine runs only once started by a runner or awaited by another routine.
@@ -189,10 +189,10 @@ public:
 
 private:
     friend struct RoutineTable;
-    int32_t mHead = -1;     // first slot of this runner's list
-    int mCount = 0;         // routines in the list
-    bool mPaused = false;   // skip this runner's routines in ResumeAll
-    bool mDying = false;    // in the destructor: Start refuses new routines
+    int32_t mHead = -1;    // first slot of this runner's list
+    int mCount = 0;        // routines in the list
+    bool mPaused = false;  // skip this runner's routines in ResumeAll
+    bool mDying = false;   // in the destructor: Start refuses new routines
 };
 
 }  // namespace Eng

@@ -9,7 +9,9 @@
 
 namespace Eng {
 
-Sequence::Sequence() : Tweener(0) { mEase = Eases::Get(Ease::Linear); }
+Sequence::Sequence() : Tweener(0) {
+    mEase = Eases::Get(Ease::Linear);
+}
 
 bool Sequence::CanAdd(const char* what) const {
     if (mStarted || mKilled) {
@@ -46,9 +48,15 @@ SequencePtr Sequence::AddTween(double at, TweenPtr tween) {
     return self;
 }
 
-SequencePtr Sequence::Append(TweenPtr tween) { return AddTween(mDuration, std::move(tween)); }
-SequencePtr Sequence::Join(TweenPtr tween) { return AddTween(mLastAt, std::move(tween)); }
-SequencePtr Sequence::Insert(float at, TweenPtr tween) { return AddTween(at, std::move(tween)); }
+SequencePtr Sequence::Append(TweenPtr tween) {
+    return AddTween(mDuration, std::move(tween));
+}
+SequencePtr Sequence::Join(TweenPtr tween) {
+    return AddTween(mLastAt, std::move(tween));
+}
+SequencePtr Sequence::Insert(float at, TweenPtr tween) {
+    return AddTween(at, std::move(tween));
+}
 
 SequencePtr Sequence::AppendInterval(float seconds) {
     if (CanAdd("AppendInterval") && seconds > 0) {
@@ -58,7 +66,9 @@ SequencePtr Sequence::AppendInterval(float seconds) {
     return Self(shared_from_this());
 }
 
-SequencePtr Sequence::AppendCallback(std::function<void()> fn) { return InsertCallback(static_cast<float>(mDuration), std::move(fn)); }
+SequencePtr Sequence::AppendCallback(std::function<void()> fn) {
+    return InsertCallback(static_cast<float>(mDuration), std::move(fn));
+}
 
 SequencePtr Sequence::InsertCallback(float at, std::function<void()> fn) {
     if (fn && CanAdd("adding a callback")) {

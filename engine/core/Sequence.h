@@ -32,13 +32,17 @@ public:
     SequencePtr SetEase(std::string_view easeName) { return Self(Tweener::SetEase(easeName)); }
     SequencePtr SetEase(EaseFunction ease) { return Self(Tweener::SetEase(ease)); }
     SequencePtr SetDelay(float seconds) { return Self(Tweener::SetDelay(seconds)); }
-    SequencePtr SetLoops(int loops, LoopType type = LoopType::Restart) { return Self(Tweener::SetLoops(loops, type)); }
+    SequencePtr SetLoops(int loops, LoopType type = LoopType::Restart) {
+        return Self(Tweener::SetLoops(loops, type));
+    }
     SequencePtr SetId(TweenId id) { return Self(Tweener::SetId(std::move(id))); }
     SequencePtr SetUpdate(bool independent) { return Self(Tweener::SetUpdate(independent)); }
     SequencePtr SetLink(std::weak_ptr<const void> life) { return Self(Tweener::SetLink(std::move(life))); }
     SequencePtr OnStart(std::function<void()> fn) { return Self(Tweener::OnStart(std::move(fn))); }
     SequencePtr OnUpdate(std::function<void()> fn) { return Self(Tweener::OnUpdate(std::move(fn))); }
-    SequencePtr OnStepComplete(std::function<void()> fn) { return Self(Tweener::OnStepComplete(std::move(fn))); }
+    SequencePtr OnStepComplete(std::function<void()> fn) {
+        return Self(Tweener::OnStepComplete(std::move(fn)));
+    }
     SequencePtr OnComplete(std::function<void()> fn) { return Self(Tweener::OnComplete(std::move(fn))); }
     SequencePtr OnKill(std::function<void()> fn) { return Self(Tweener::OnKill(std::move(fn))); }
     SequencePtr Pause() { return Self(Tweener::Pause()); }
@@ -66,9 +70,9 @@ private:
     // order forwards, reverse order backwards).
     void MoveTimeline(double target, bool fire);
 
-    std::vector<Item> mItems;     // ordered by start, then by the order they were added
-    double mLastAt = 0;           // position of the item added last (for Join)
-    double mPosition = -1;        // play position; -1 before the start of a loop
+    std::vector<Item> mItems;  // ordered by start, then by the order they were added
+    double mLastAt = 0;        // position of the item added last (for Join)
+    double mPosition = -1;     // play position; -1 before the start of a loop
 };
 
 }  // namespace Eng

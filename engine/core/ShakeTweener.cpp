@@ -13,7 +13,7 @@ ShakeTweener::ShakeTweener(std::function<Vec3()> get, std::function<void(Vec3)> 
     const int count = std::max(2, o.vibrato);
     const float randomness = std::clamp(o.randomness, 0.0f, 180.0f);
     mWaypoints.resize(count);
-    float angle = rng.Range(0.0f, 360.0f);         // direction in the x/y plane
+    float angle = rng.Range(0.0f, 360.0f);           // direction in the x/y plane
     float side = rng.Range(0, 1) == 0 ? -1.f : 1.f;  // side of the z axis
     for (int i = 0; i < count - 1; ++i) {
         float turn = 0;  // deviation from an exact reversal
@@ -28,7 +28,8 @@ ShakeTweener::ShakeTweener(std::function<Vec3()> get, std::function<void(Vec3)> 
         // z has no plane to turn in: it swings to the other side each shake, shortened by
         // the same deviation the x/y direction took.
         const float zReach = side * std::fabs(std::cos(turn * DEG2RAD));
-        mWaypoints[i] = Vec3{o.strength.x * std::cos(rad), o.strength.y * std::sin(rad), o.strength.z * zReach} * fade;
+        mWaypoints[i] =
+            Vec3{o.strength.x * std::cos(rad), o.strength.y * std::sin(rad), o.strength.z * zReach} * fade;
     }
     mWaypoints[count - 1] = Vec3{};  // always come back to the start value
 }

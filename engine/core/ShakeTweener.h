@@ -34,11 +34,11 @@ protected:
     void ReleaseCallbacks() override;
 
 private:
-    std::function<Vec3()> mGet;        // reads the value to shake around
-    std::function<void(Vec3)> mSet;    // writes the shaken value
-    std::vector<Vec3> mWaypoints;      // offset at the end of each shake
-    Vec3 mStart;                       // value when the shake started
-    bool mSnapping;                    // round to whole units
+    std::function<Vec3()> mGet;      // reads the value to shake around
+    std::function<void(Vec3)> mSet;  // writes the shaken value
+    std::vector<Vec3> mWaypoints;    // offset at the end of each shake
+    Vec3 mStart;                     // value when the shake started
+    bool mSnapping;                  // round to whole units
 };
 
 }  // namespace Eng

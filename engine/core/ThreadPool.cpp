@@ -60,8 +60,8 @@ bool ThreadPool::WaitIdle(double seconds) {
     if (mPending == 0) return true;
     if (seconds <= 0) return false;
     const auto deadline =
-        std::chrono::steady_clock::now() +
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(seconds));
     return mIdle.wait_until(lock, deadline, [this] { return mPending == 0; });
 }
 

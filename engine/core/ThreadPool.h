@@ -37,13 +37,13 @@ public:
 private:
     void WorkerLoop();
 
-    mutable std::mutex mMutex;                   // guards the queue, counters and stop flag
-    std::condition_variable mWork;               // signalled when a job is queued or on stop
-    std::condition_variable mIdle;               // signalled when a job finishes
-    std::deque<std::function<void()>> mQueue;    // jobs not started yet
-    int mPending = 0;                            // queued + running
-    bool mStop = false;                          // set by the destructor
-    std::vector<std::thread> mThreads;           // the workers
+    mutable std::mutex mMutex;                 // guards the queue, counters and stop flag
+    std::condition_variable mWork;             // signalled when a job is queued or on stop
+    std::condition_variable mIdle;             // signalled when a job finishes
+    std::deque<std::function<void()>> mQueue;  // jobs not started yet
+    int mPending = 0;                          // queued + running
+    bool mStop = false;                        // set by the destructor
+    std::vector<std::thread> mThreads;         // the workers
 };
 
 }  // namespace Eng

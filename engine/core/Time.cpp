@@ -6,7 +6,9 @@
 
 namespace Eng {
 
-void Time::SetTimeScale(float scale) { sTimeScale = (std::isfinite(scale) && scale > 0) ? scale : 0.0f; }
+void Time::SetTimeScale(float scale) {
+    sTimeScale = (std::isfinite(scale) && scale > 0) ? scale : 0.0f;
+}
 
 void Time::Advance(float realDelta) {
     if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;

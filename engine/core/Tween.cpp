@@ -63,8 +63,8 @@ TweenPtr Tween::Shake(std::function<Vec3()> get, std::function<void(Vec3)> set, 
                  ShakeOptions{strength, vibrato, randomness, snapping, fadeOut}, rng);
 }
 
-TweenPtr Tween::Shake(std::function<Vec3()> get, std::function<void(Vec3)> set, float duration, float strength,
-                      int vibrato, float randomness, bool snapping, bool fadeOut) {
+TweenPtr Tween::Shake(std::function<Vec3()> get, std::function<void(Vec3)> set, float duration,
+                      float strength, int vibrato, float randomness, bool snapping, bool fadeOut) {
     return Shake(std::move(get), std::move(set), duration, Vec3{strength, strength, strength}, vibrato,
                  randomness, snapping, fadeOut);
 }

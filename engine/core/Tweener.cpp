@@ -17,7 +17,8 @@ constexpr double END_EPSILON = 1e-6;
 }  // namespace
 
 Tweener::Tweener(double duration)
-    : mEase(Eases::Get(Tweens::DefaultEase())), mDuration(std::isfinite(duration) && duration > 0 ? duration : 0) {}
+    : mEase(Eases::Get(Tweens::DefaultEase())),
+      mDuration(std::isfinite(duration) && duration > 0 ? duration : 0) {}
 
 TweenPtr Tweener::SetEase(Ease ease) {
     mEase = Eases::Get(ease);
@@ -105,7 +106,9 @@ Tweener::Callbacks& Tweener::MutableCallbacks() {
     return *mCallbacks;
 }
 
-void Tweener::ReleaseCallbacks() { mCallbacks.reset(); }
+void Tweener::ReleaseCallbacks() {
+    mCallbacks.reset();
+}
 
 void Tweener::ApplyLoopPosition(int loop, double position, bool fire) {
     double linear = mDuration > 0 ? position / mDuration : 1.0;

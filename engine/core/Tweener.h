@@ -129,24 +129,24 @@ protected:
     }
 
     // Per-frame state first, so one update touches as few cache lines as possible.
-    EaseFunction mEase;                   // progress curve
-    double mDuration;                     // seconds per loop
-    double mDelay = 0;                    // seconds before the first loop
-    double mDelayElapsed = 0;             // delay time consumed
-    double mElapsed = 0;                  // time played since the delay ended
-    int mLoops = 1;                       // plays; -1 forever
-    int mCurLoop = 0;                     // loop the last applied position belongs to
+    EaseFunction mEase;                      // progress curve
+    double mDuration;                        // seconds per loop
+    double mDelay = 0;                       // seconds before the first loop
+    double mDelayElapsed = 0;                // delay time consumed
+    double mElapsed = 0;                     // time played since the delay ended
+    int mLoops = 1;                          // plays; -1 forever
+    int mCurLoop = 0;                        // loop the last applied position belongs to
     LoopType mLoopType = LoopType::Restart;  // how loops repeat
-    bool mStarted = false;                // Startup ran
-    bool mComplete = false;               // at the end of the last loop
-    bool mKilled = false;                 // killed or finished; the manager drops it
-    bool mPaused = false;                 // not advanced while set
-    bool mIndependent = false;            // advanced by unscaled time
-    bool mNested = false;                 // owned by a sequence, not by the manager
-    bool mLinked = false;                 // mLink was set
-    std::weak_ptr<const void> mLink;      // life token of the object the tween drives
-    std::unique_ptr<Callbacks> mCallbacks;  // null until a callback is set
-    TweenId mId;                          // id for Tweens::Kill / IsTweening
+    bool mStarted = false;                   // Startup ran
+    bool mComplete = false;                  // at the end of the last loop
+    bool mKilled = false;                    // killed or finished; the manager drops it
+    bool mPaused = false;                    // not advanced while set
+    bool mIndependent = false;               // advanced by unscaled time
+    bool mNested = false;                    // owned by a sequence, not by the manager
+    bool mLinked = false;                    // mLink was set
+    std::weak_ptr<const void> mLink;         // life token of the object the tween drives
+    std::unique_ptr<Callbacks> mCallbacks;   // null until a callback is set
+    TweenId mId;                             // id for Tweens::Kill / IsTweening
 };
 
 }  // namespace Eng

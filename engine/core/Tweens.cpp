@@ -94,7 +94,11 @@ int Tweens::ActiveCount() {
     return n;
 }
 
-Ease Tweens::DefaultEase() { return M().defaultEase; }
-void Tweens::SetDefaultEase(Ease ease) { M().defaultEase = ease; }
+Ease Tweens::DefaultEase() {
+    return M().defaultEase;
+}
+void Tweens::SetDefaultEase(Ease ease) {
+    M().defaultEase = ease;
+}
 
 }  // namespace Eng

@@ -8,7 +8,9 @@ namespace Eng {
 namespace {
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
-int UnitsOf(char32_t cp) { return cp >= 0x10000 ? 2 : 1; }
+int UnitsOf(char32_t cp) {
+    return cp >= 0x10000 ? 2 : 1;
+}
 }  // namespace
 
 char32_t DecodeUtf8(std::string_view s, size_t& pos) {

@@ -11,10 +11,18 @@
 namespace Eng {
 
 namespace detail {
-inline float LerpValue(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec2 LerpValue(Vec2 a, Vec2 b, float t) { return Vec2::Lerp(a, b, t); }
-inline Vec3 LerpValue(Vec3 a, Vec3 b, float t) { return Vec3::Lerp(a, b, t); }
-inline Color LerpValue(Color a, Color b, float t) { return Color::Lerp(a, b, t); }
+inline float LerpValue(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 LerpValue(Vec2 a, Vec2 b, float t) {
+    return Vec2::Lerp(a, b, t);
+}
+inline Vec3 LerpValue(Vec3 a, Vec3 b, float t) {
+    return Vec3::Lerp(a, b, t);
+}
+inline Color LerpValue(Color a, Color b, float t) {
+    return Color::Lerp(a, b, t);
+}
 }  // namespace detail
 
 template <class T>
@@ -50,12 +58,12 @@ protected:
 
 private:
     // Written every update, so next to the base's per-frame state.
-    std::function<void(T)> mSet;    // writes every update
-    T mStart{};                     // value when the tween started
-    T mEnd{};                       // value at the end
-    std::function<T()> mGet;        // reads the current value at start
-    T mFrom{};                      // explicit start (From)
-    bool mHasFrom = false;          // From was given
+    std::function<void(T)> mSet;  // writes every update
+    T mStart{};                   // value when the tween started
+    T mEnd{};                     // value at the end
+    std::function<T()> mGet;      // reads the current value at start
+    T mFrom{};                    // explicit start (From)
+    bool mHasFrom = false;        // From was given
 };
 
 }  // namespace Eng

@@ -21,7 +21,7 @@ TEST(Event, ChangesDuringInvokeTakeEffectAfterwards) {
     int second = 0;
     ev.AddListener([&](int v) {
         calls.push_back("a" + std::to_string(v));
-        ev.RemoveListener(second);                                            // removed: not called
+        ev.RemoveListener(second);                                                    // removed: not called
         ev.AddListener([&](int w) { calls.push_back("late" + std::to_string(w)); });  // next Invoke
     });
     second = ev.AddListener([&](int v) { calls.push_back("b" + std::to_string(v)); });
@@ -51,7 +51,8 @@ TEST(Random, RangesIncludeBothEndsAndSeedsRepeat) {
     EXPECT_EQ(Random::Range(5, 5), 5);
     Rng a(99), b(99), c(100);
     std::vector<int> sa, sb, sc;
-    for (int i = 0; i < 8; ++i) sa.push_back(a.Range(0, 1000)), sb.push_back(b.Range(0, 1000)), sc.push_back(c.Range(0, 1000));
+    for (int i = 0; i < 8; ++i)
+        sa.push_back(a.Range(0, 1000)), sb.push_back(b.Range(0, 1000)), sc.push_back(c.Range(0, 1000));
     EXPECT_EQ(sa, sb);
     EXPECT_NE(sa, sc);
     EXPECT_EQ(Random::CurrentSeed(), 1234u);

@@ -14,8 +14,14 @@ using namespace Eng;
 
 class TweenTest : public ::testing::Test {
 protected:
-    void SetUp() override { Tweens::KillAll(); Tweens::Update(0, 0); }
-    void TearDown() override { Tweens::KillAll(); Tweens::Update(0, 0); }
+    void SetUp() override {
+        Tweens::KillAll();
+        Tweens::Update(0, 0);
+    }
+    void TearDown() override {
+        Tweens::KillAll();
+        Tweens::Update(0, 0);
+    }
 
     // A float property with a tween builder.
     TweenPtr To(float& v, float end, float duration) {
@@ -34,11 +40,11 @@ TEST(Ease, KnownPoints) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::Linear, "Linear", 0.25f, 0.25f},      {Ease::InQuad, "InQuad", 0.5f, 0.25f},
-        {Ease::OutQuad, "OutQuad", 0.5f, 0.75f},     {Ease::InOutQuad, "InOutQuad", 0.25f, 0.125f},
+        {Ease::Linear, "Linear", 0.25f, 0.25f},        {Ease::InQuad, "InQuad", 0.5f, 0.25f},
+        {Ease::OutQuad, "OutQuad", 0.5f, 0.75f},       {Ease::InOutQuad, "InOutQuad", 0.25f, 0.125f},
         {Ease::InOutQuad, "InOutQuad", 0.75f, 0.875f}, {Ease::InCubic, "InCubic", 0.5f, 0.125f},
-        {Ease::OutCubic, "OutCubic", 0.5f, 0.875f},  {Ease::InExpo, "InExpo", 0.5f, 0.03125f},
-        {Ease::InExpo, "InExpo", 0.0f, 0.0f},        {Ease::OutBack, "OutBack", 0.5f, 1.0876975f},
+        {Ease::OutCubic, "OutCubic", 0.5f, 0.875f},    {Ease::InExpo, "InExpo", 0.5f, 0.03125f},
+        {Ease::InExpo, "InExpo", 0.0f, 0.0f},          {Ease::OutBack, "OutBack", 0.5f, 1.0876975f},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(Eases::Evaluate(c.ease, c.t), c.expected, 1e-5f) << c.name << " at " << c.t;
@@ -103,9 +109,11 @@ TEST_F(TweenTest, YoyoLoopsGoBackAndForth) {
     float v = 0;
     int steps = 0;
     bool done = false;
-    To(v, 1, 1)->SetEase(Ease::Linear)->SetLoops(3, LoopType::Yoyo)->OnStepComplete([&] { ++steps; })->OnComplete([&] {
-        done = true;
-    });
+    To(v, 1, 1)
+        ->SetEase(Ease::Linear)
+        ->SetLoops(3, LoopType::Yoyo)
+        ->OnStepComplete([&] { ++steps; })
+        ->OnComplete([&] { done = true; });
     Step(0.5f);
     EXPECT_FLOAT_EQ(v, 0.5f);
     Step(0.75f);  // 1.25: second loop plays backwards
@@ -139,7 +147,9 @@ TEST_F(TweenTest, InfiniteLoopsNeverComplete) {
 TEST_F(TweenTest, KillWithoutCompleteLeavesTheValueAndWithCompleteSetsTheEnd) {
     float a = 0, b = 0;
     int completeA = 0, completeB = 0, killA = 0;
-    To(a, 1, 1)->SetEase(Ease::Linear)->SetId("fade")->OnComplete([&] { ++completeA; })->OnKill([&] { ++killA; });
+    To(a, 1, 1)->SetEase(Ease::Linear)->SetId("fade")->OnComplete([&] { ++completeA; })->OnKill([&] {
+        ++killA;
+    });
     To(b, 1, 1)->SetEase(Ease::Linear)->SetId(7)->OnComplete([&] { ++completeB; });
     Step(0.5f);
     EXPECT_TRUE(Tweens::IsTweening("fade"));
@@ -194,11 +204,11 @@ TEST_F(TweenTest, SequencePlacesAppendJoinInsertIntervalsAndCallbacks) {
     float a = 0, b = 0, c = 0;
     std::vector<std::string> log;
     auto s = Tween::Sequence();
-    s->Append(To(a, 1, 1)->SetEase(Ease::Linear))              // a: [0, 1]
-        ->Join(To(b, 1, 2)->SetEase(Ease::Linear))             // b: [0, 2]
-        ->AppendInterval(1)                                     // end at 3
-        ->AppendCallback([&] { log.push_back("at3"); })         // 3
-        ->Append(To(c, 1, 1)->SetEase(Ease::Linear))            // c: [3, 4]
+    s->Append(To(a, 1, 1)->SetEase(Ease::Linear))        // a: [0, 1]
+        ->Join(To(b, 1, 2)->SetEase(Ease::Linear))       // b: [0, 2]
+        ->AppendInterval(1)                              // end at 3
+        ->AppendCallback([&] { log.push_back("at3"); })  // 3
+        ->Append(To(c, 1, 1)->SetEase(Ease::Linear))     // c: [3, 4]
         ->InsertCallback(0.5f, [&] { log.push_back("at0.5"); })
         ->Insert(0, To(a, 5, 0.5f)->SetEase(Ease::Linear)->SetDelay(5))  // a again: [5, 5.5]
         ->OnComplete([&] { log.push_back("done"); });
@@ -242,8 +252,10 @@ TEST_F(TweenTest, RestartingSequenceReplaysFromTheStartWithCallbacksEachLoop) {
     float v = 0;
     int calls = 0;
     auto s = Tween::Sequence();
-    s->Append(To(v, 1, 1)->SetEase(Ease::Linear))->Append(To(v, 3, 1)->SetEase(Ease::Linear))
-        ->InsertCallback(1, [&] { ++calls; })->SetLoops(2);
+    s->Append(To(v, 1, 1)->SetEase(Ease::Linear))
+        ->Append(To(v, 3, 1)->SetEase(Ease::Linear))
+        ->InsertCallback(1, [&] { ++calls; })
+        ->SetLoops(2);
     Step(1.5f);
     EXPECT_FLOAT_EQ(v, 2);
     Step(1);  // 2.5: second loop, rewound to the first tween's start
@@ -256,7 +268,9 @@ TEST_F(TweenTest, RestartingSequenceReplaysFromTheStartWithCallbacksEachLoop) {
 TEST_F(TweenTest, YoyoSequencePlaysBackwards) {
     float v = 0;
     auto s = Tween::Sequence();
-    s->Append(To(v, 1, 1)->SetEase(Ease::Linear))->Append(To(v, 3, 1)->SetEase(Ease::Linear))->SetLoops(2, LoopType::Yoyo);
+    s->Append(To(v, 1, 1)->SetEase(Ease::Linear))
+        ->Append(To(v, 3, 1)->SetEase(Ease::Linear))
+        ->SetLoops(2, LoopType::Yoyo);
     Step(1.5f);
     EXPECT_FLOAT_EQ(v, 2);
     Step(1);  // 2.5 = position 1.5 backwards
@@ -283,10 +297,12 @@ TEST_F(TweenTest, KillingAndCreatingTweensInsideCallbacksIsSafe) {
     float a = 0, b = 0, c = 0;
     TweenPtr tb = To(b, 1, 1);
     TweenPtr made;
-    To(a, 1, 1)->OnUpdate([&] {
-        tb->Kill();  // kills a tween later in the list
-        if (!made) made = To(c, 1, 1)->SetEase(Ease::Linear);
-    })->OnComplete([&] { Tweens::KillAll(); });
+    To(a, 1, 1)
+        ->OnUpdate([&] {
+            tb->Kill();  // kills a tween later in the list
+            if (!made) made = To(c, 1, 1)->SetEase(Ease::Linear);
+        })
+        ->OnComplete([&] { Tweens::KillAll(); });
     auto self = To(c, 9, 1);
     self->OnUpdate([self] { self->Kill(); });  // kills itself from its own callback
     Step(0.25f);
@@ -350,8 +366,10 @@ TEST_F(TweenTest, RotationShakeSwingsTheZAxisToBothSides) {
 TEST_F(TweenTest, JoinAfterAnIntervalOrCallbackStartsWhereThatItemIs) {
     float a = 0, b = 0;
     auto s = Tween::Sequence();
-    s->AppendInterval(1)->Join(To(a, 1, 1)->SetEase(Ease::Linear))  // at the interval's start: 0
-        ->InsertCallback(2, [] {})->Join(To(b, 1, 1)->SetEase(Ease::Linear));  // at 2
+    s->AppendInterval(1)
+        ->Join(To(a, 1, 1)->SetEase(Ease::Linear))  // at the interval's start: 0
+        ->InsertCallback(2, [] {})
+        ->Join(To(b, 1, 1)->SetEase(Ease::Linear));  // at 2
     Step(0.5f);
     EXPECT_FLOAT_EQ(a, 0.5f);
     Step(2);

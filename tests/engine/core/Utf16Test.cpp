@@ -17,13 +17,13 @@ TEST(Utf16, LengthsCountUtf16Units) {
     const Case cases[] = {
         {"", 0},
         {"abc", 3},
-        {"\xE4\xBD\xA0\xE5\xA5\xBD", 2},                  // two Chinese characters
-        {"\xF0\x9F\x98\x80", 2},                          // one emoji outside the BMP
-        {"a\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD", 5},     // a, e-acute, emoji, Chinese
-        {"\xFF", 1},                                      // invalid byte -> U+FFFD
-        {"\xE4\xBD", 2},                                  // truncated sequence: each byte replaced
-        {"\xC0\xAF", 2},                                  // overlong '/' is refused
-        {"\xED\xA0\x80", 3},                              // encoded surrogate is refused
+        {"\xE4\xBD\xA0\xE5\xA5\xBD", 2},               // two Chinese characters
+        {"\xF0\x9F\x98\x80", 2},                       // one emoji outside the BMP
+        {"a\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD", 5},  // a, e-acute, emoji, Chinese
+        {"\xFF", 1},                                   // invalid byte -> U+FFFD
+        {"\xE4\xBD", 2},                               // truncated sequence: each byte replaced
+        {"\xC0\xAF", 2},                               // overlong '/' is refused
+        {"\xED\xA0\x80", 3},                           // encoded surrogate is refused
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf16Length(c.text), c.units) << c.text;
@@ -34,7 +34,10 @@ TEST(Utf16, LengthsCountUtf16Units) {
 TEST(Utf16, RoundTripAndReplacement) {
     const std::string text = "Hi \xE4\xBD\xA0 \xF0\x9F\x98\x80!";
     EXPECT_EQ(ToUtf8(ToUtf16(text)), text);
-    EXPECT_EQ(SanitizeUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(SanitizeUtf8("a\xFF"
+                           "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate
 }
 
@@ -56,7 +59,8 @@ TEST(Utf16, SubstringsCountUnits) {
         {10, 2, ""},
         {0, 0, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Utf16Substr(text, c.start, c.count), c.expected) << c.start << "," << c.count;
+    for (const Case& c : cases)
+        EXPECT_EQ(Utf16Substr(text, c.start, c.count), c.expected) << c.start << "," << c.count;
     EXPECT_EQ(Utf16ToByteOffset(text, 2), 4u);
     EXPECT_EQ(Utf16ToByteOffset(text, 4), 8u);
     EXPECT_EQ(Utf16ToByteOffset(text, 99), text.size());
