@@ -106,6 +106,32 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+bool Unreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+void AppendEscaped(std::string& out, unsigned char c) {
+    static const char HEX[] = "0123456789ABCDEF";
+    out += '%';
+    out += HEX[c >> 4];
+    out += HEX[c & 15];
+}
+
+// A file:// address typed as "file://" + a plain path: encodes what libcurl's parser
+// refuses or would read as a query or fragment.
+std::string RepairFileUrl(const std::string& url) {
+    std::string out;
+    out.reserve(url.size());
+    for (unsigned char c : url) {
+        if (c <= ' ' || c >= 0x7f || c == '#' || c == '?') {
+            AppendEscaped(out, c);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 long Millis(double seconds) {
     return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 2.0e9));
 }
@@ -213,6 +239,21 @@ struct HttpClient::Impl {
     }
 };
 
+std::string FileUrl(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(path, ec);
+    if (ec) abs = path;
+    std::string out = "file://";
+    for (unsigned char c : abs.string()) {
+        if (Unreserved(c)) {
+            out += static_cast<char>(c);
+        } else {
+            AppendEscaped(out, c);
+        }
+    }
+    return out;
+}
+
 std::string HttpResponse::ErrorText() const {
     if (!error.empty()) return error;
     if (status >= 200 && status < 300) return {};
@@ -251,6 +292,7 @@ uint64_t HttpClient::Send(HttpRequest request) {
     t->id = mImpl->nextId++;
     t->request = std::move(request);
     t->isFile = StartsWithNoCase(t->request.url, "file:");
+    if (t->isFile) t->request.url = RepairFileUrl(t->request.url);
     const HttpRequest& r = t->request;
     CURL* e = curl_easy_init();
     t->easy = e;

@@ -5,9 +5,15 @@
 //
 // Thread-safety: main thread only. Every method, and every callback, runs on the thread
 // that calls Poll(); worker threads hand their requests over through the main-thread queue.
+//
+// A headless frame waits for loopback answers before polling, up to its cap:
+//     while (http.Pending() > 0 && secondsLeft > 0) http.WaitAny(secondsLeft);
+//     http.Poll();
+// Transfers still running after the cap simply carry on in later frames.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +63,10 @@ struct HttpRequest {
     std::function<void(const HttpResponse&)> onDone;
 };
 
+// The file:// address of a local file, every byte outside [A-Za-z0-9-._~/] percent-encoded
+// (spaces, '%', '#', '?' and non-ASCII names included). Relative paths are made absolute.
+std::string FileUrl(const std::filesystem::path& path);
+
 class HttpClient {
 public:
     // The client the game uses; created on first use.
@@ -68,6 +78,8 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     // Queues a transfer and returns its id (never 0). It starts in the next Poll/WaitAny.
+    // A file:// address written as "file://" + a plain path also works: its blanks, '#',
+    // '?' and non-ASCII bytes are encoded here ('%' is taken as an escape; see FileUrl).
     uint64_t Send(HttpRequest request);
     // Stops a transfer; none of its callbacks runs afterwards. Unknown ids are ignored.
     void Cancel(uint64_t id);

@@ -338,6 +338,19 @@ TEST_F(HttpClientTest, FileUrlsReadLocalFiles) {
     EXPECT_TRUE(part.ok());
     EXPECT_EQ(part.body, content.substr(4000));
 
+    // Names with blanks, '%', '#' and Chinese characters: exact through FileUrl, and
+    // through a plain "file://" prefix as long as no '%' is involved.
+    std::filesystem::create_directories(dir / "资源 目录");
+    for (const char* name : {"a b#1?.png", "100%.txt", "图片.png"}) {
+        std::ofstream(dir / "资源 目录" / name, std::ios::binary) << name;
+        HttpResponse exact = Fetch(client, {.url = FileUrl(dir / "资源 目录" / name)});
+        EXPECT_EQ(exact.body, name) << exact.ErrorText();
+        if (std::string(name).find('%') == std::string::npos) {
+            HttpResponse plain = Fetch(client, {.url = "file://" + (dir / "资源 目录" / name).string()});
+            EXPECT_EQ(plain.body, name) << plain.ErrorText();
+        }
+    }
+
     HttpResponse missing = Fetch(client, {.url = "file://" + (dir / "missing.bin").string()});
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(missing.status, 0);
