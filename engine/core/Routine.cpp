@@ -35,12 +35,15 @@ struct RoutineSlot {
 };
 
 struct RoutineTable {
-    std::vector<RoutineSlot> slots;   // all routines, free slots included
-    std::vector<uint32_t> freeSlots;  // indices of free slots
-    uint64_t pass = 0;                // ResumeAll passes so far
-    uint64_t lastPassSerial = 0;      // Time::frameSerial() at the last pass
-    bool inResumeAll = false;         // a pass is running
-    int live = 0;                     // routines alive
+    std::vector<RoutineSlot> slots;    // all routines, free slots included
+    std::vector<uint32_t> freeSlots;   // indices of free slots
+    std::vector<RoutineHandle> order;  // routines in the order they started; stale entries
+                                       // (ended routines) are dropped after each pass
+    uint64_t pass = 0;                 // ResumeAll passes so far
+    uint64_t lastPassSerial = 0;       // Time::frameSerial() at the last pass
+    bool inResumeAll = false;          // a pass is running
+    int live = 0;                      // routines alive
+    size_t endedSinceCompact = 0;      // routines ended since `order` was last trimmed
 
     static RoutineTable& Get() {
         static RoutineTable* t = new RoutineTable();  // leaked: runners may die during exit
@@ -94,6 +97,7 @@ struct RoutineTable {
         ++s.generation;
         freeSlots.push_back(i);
         --live;
+        ++endedSinceCompact;
         if (root) root.destroy();
     }
 
@@ -110,6 +114,17 @@ struct RoutineTable {
                 Log::Error("routine suspended on an awaitable that is not a routine wait; stopped");
             Release(i);
         }
+    }
+
+    bool Live(RoutineHandle h) const {
+        return slots[h.index].generation == h.generation && slots[h.index].root;
+    }
+
+    // Drops entries of ended routines, keeping the start order of the rest.
+    void CompactOrder() {
+        if (endedSinceCompact == 0) return;
+        std::erase_if(order, [this](RoutineHandle h) { return !Live(h); });
+        endedSinceCompact = 0;
     }
 
     bool Owns(const RoutineRunner* r, RoutineHandle h) const {
@@ -189,6 +204,9 @@ RoutineHandle RoutineRunner::Start(Routine routine) {
         Routine::Handle::from_address(s.root.address()).promise().slot = i;
     }
     const RoutineHandle handle{i, t.slots[i].generation};
+    // Outside passes (tests that never resume) stale entries would pile up; trim them now and then.
+    if (!t.inResumeAll && t.order.size() > 2 * static_cast<size_t>(t.live) + 64) t.CompactOrder();
+    t.order.push_back(handle);
     t.Resume(i);
     return handle;
 }
@@ -233,13 +251,15 @@ void RoutineRunner::ResumeAll() {
     t.lastPassSerial = Time::frameSerial();
     const double now = Time::timeAsDouble();
     const double realNow = Time::realTimeAsDouble();
-    // Slots added during the pass lie beyond `count` or were reused by routines whose
-    // earliest pass is the next one, so only routines due before the pass run.
-    const size_t count = t.slots.size();
-    for (size_t idx = 0; idx < count; ++idx) {
-        const uint32_t i = static_cast<uint32_t>(idx);
+    // Routines resume in the order they started. Those started during the pass are
+    // appended beyond `count` and wait for the next frame.
+    const size_t count = t.order.size();
+    for (size_t k = 0; k < count; ++k) {
+        const RoutineHandle h = t.order[k];
+        if (!t.Live(h)) continue;
+        const uint32_t i = h.index;
         RoutineSlot& s = t.slots[i];
-        if (!s.root || s.paused || s.running || s.stopRequested || s.earliestPass > t.pass) continue;
+        if (s.paused || s.running || s.stopRequested || s.earliestPass > t.pass) continue;
         bool due = false;
         switch (s.kind) {
             case detail::WaitKind::NextFrame:
@@ -271,6 +291,7 @@ void RoutineRunner::ResumeAll() {
         }
         if (due) t.Resume(i);
     }
+    t.CompactOrder();
     t.inResumeAll = false;
 }
 

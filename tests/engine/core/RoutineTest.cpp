@@ -321,4 +321,23 @@ TEST_F(RoutineTest, RoutineMayStopOtherRoutinesDuringThePass) {
     EXPECT_EQ(runner.Count(), 0);
 }
 
+Routine Logger(std::vector<char>* log, char name) {
+    while (true) {
+        co_await Eng::NextFrame();
+        log->push_back(name);
+    }
+}
+
+TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyStarted) {
+    RoutineRunner first, second;
+    std::vector<char> log;
+    second.Start(Logger(&log, 'a'));
+    const auto b = first.Start(Logger(&log, 'b'));
+    first.Start(Logger(&log, 'c'));
+    first.Stop(b);
+    second.Start(Logger(&log, 'd'));  // reuses b's slot, still resumes last
+    Frame();
+    EXPECT_EQ(log, (std::vector<char>{'a', 'c', 'd'}));
+}
+
 }  // namespace
