@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -67,24 +68,27 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
     if (path.filename().empty()) return Fail("cannot write " + path.string() + ": no file name");
     std::filesystem::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
-    int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    // The temporary file is created with 0666 so the kernel applies the umask (reading the
+    // umask with umask() would briefly change it for every thread).
+    std::string tmpl;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        static std::atomic<unsigned> counter{0};
+        tmpl = (dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(counter.fetch_add(1))))
+                   .string();
+        fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return Fail(Describe(path, "cannot create a temporary file for", errno));
 
-    // Keep the permissions of the file being replaced; a new file gets the usual 0666 & ~umask.
-    mode_t mode = 0;
+    // Keep the permissions of the file being replaced.
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    bool replacing = ::stat(path.c_str(), &old) == 0;
 
     int err = 0;
     bool good = WriteAll(fd, bytes, err);
-    if (good && ::fchmod(fd, mode) != 0) {
+    if (good && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
         err = errno;
         good = false;
     }

@@ -29,13 +29,17 @@ TEST(FilesTest, WriteFileAtomicReplacesContentAndKeepsPermissions) {
     TempDir dir;
     fs::path file = dir / "config.json";
     std::string binary("a\0b\xff", 4);
+    mode_t oldMask = ::umask(027);
     ASSERT_TRUE(WriteFileAtomic(file, binary));
+    ::umask(oldMask);
     EXPECT_EQ(ReadFile(file).value(), binary);
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "a new file follows the umask";
 
     ::chmod(file.c_str(), 0600);
     ASSERT_TRUE(WriteFileAtomic(file, "second"));
     EXPECT_EQ(ReadFile(file).value(), "second");
-    struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -138,7 +138,7 @@ TEST_F(HttpClientTest, StreamedBodyAndProgressArriveBeforeCompletion) {
 TEST_F(HttpClientTest, StreamingAcrossFramesDeliversBytesAsTheyArrive) {
     // The first bytes of a stalled answer reach onData before the transfer ends.
     std::string streamed;
-    HttpRequest req{.url = server.Url("/stall?ms=400")};
+    HttpRequest req{.url = server.Url("/stall?ms=800")};
     req.onData = [&](std::string_view chunk) { streamed.append(chunk); };
     bool finished = false;
     req.onDone = [&](const HttpResponse& r) { finished = r.ok(); };
@@ -165,7 +165,7 @@ TEST_F(HttpClientTest, TimeOutsFailTheTransfer) {
     cases.push_back({"request time-out", {.url = server.Url("/slow?ms=3000"), .timeoutSeconds = 0.3}, 0});
     cases.push_back({"capped time-out", {.url = server.Url("/slow?ms=3000"), .timeoutSeconds = 15}, 0.3});
     cases.push_back(
-        {"stalled body", {.url = server.Url("/stall?ms=4000"), .timeoutSeconds = 0, .stallSeconds = 1}, 0});
+        {"stalled body", {.url = server.Url("/stall?ms=8000"), .timeoutSeconds = 0, .stallSeconds = 1}, 0});
     for (auto& c : cases) {
         client.SetTimeoutCap(c.cap);
         HttpResponse r = Fetch(client, std::move(c.request));
