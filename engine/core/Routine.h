@@ -181,8 +181,9 @@ public:
     void SetPaused(bool paused);
     bool IsPaused() const { return mPaused; }
 
-    // Called by the frame loop once per frame: resumes every due routine of every runner.
-    // Routines started or suspended during the pass resume next frame at the earliest.
+    // Called by the frame loop once per frame: resumes every due routine of every runner,
+    // in the order they started. Routines started or suspended during the pass resume next
+    // frame at the earliest.
     static void ResumeAll();
     // Routines alive in all runners (diagnostics, tests).
     static int TotalCount();

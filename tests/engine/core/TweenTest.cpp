@@ -390,4 +390,35 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObject) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, NestedSequencesAndNestedTweenCallbacks) {
+    float a = 0, b = 0;
+    std::vector<std::string> log;
+    auto inner = Tween::Sequence();
+    inner->Append(
+        To(a, 1, 1)->SetEase(Ease::Linear)->OnStart([&] { log.push_back("a-start"); })->OnComplete([&] {
+            log.push_back("a-done");
+        }));
+    inner->AppendCallback([&] { log.push_back("inner-end"); });
+    auto outer = Tween::Sequence();
+    outer->AppendInterval(0.5f)
+        ->Append(inner)
+        ->Append(To(b, 2, 1)->SetEase(Ease::Linear)->SetLoops(2, LoopType::Yoyo))
+        ->OnComplete([&] { log.push_back("outer-done"); });
+    EXPECT_FLOAT_EQ(outer->Duration(), 3.5f);
+    Step(1);  // 1.0: inner at 0.5
+    EXPECT_FLOAT_EQ(a, 0.5f);
+    EXPECT_EQ(log, std::vector<std::string>{"a-start"});
+    Step(1.5f);  // 2.5: b at its first loop's end
+    EXPECT_FLOAT_EQ(a, 1);
+    EXPECT_FLOAT_EQ(b, 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"a-start", "a-done", "inner-end"}));
+    Step(0.5f);  // 3.0: b half way back
+    EXPECT_FLOAT_EQ(b, 1);
+    Step(1);
+    EXPECT_FLOAT_EQ(b, 0);
+    EXPECT_EQ(log.back(), "outer-done");
+    EXPECT_FALSE(outer->IsActive());
+    EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
 }  // namespace
