@@ -16,6 +16,9 @@ namespace Eng {
 
 namespace {
 
+// Templates inside templates inside ...; far beyond any real layout.
+constexpr size_t MAX_NESTING = 16;
+
 struct PendingRef {
     Ref<Component> component;       // receiver
     const ComponentField* field;    // the reference field
@@ -81,6 +84,9 @@ Status AddComponents(const TemplateNodeDesc& d, Node* n, Node* instanceRoot, con
 Result<Node*> BuildNested(const TemplateNodeDesc& d, Node* parent, const std::string& file, Build& b) {
     if (std::find(b.stack.begin(), b.stack.end(), d.nestedTemplate) != b.stack.end())
         return Fail(file + ": " + d.jsonPath + ": template '" + d.nestedTemplate + "' nests itself");
+    if (b.stack.size() >= MAX_NESTING)
+        return Fail(file + ": " + d.jsonPath + ": templates nested deeper than " +
+                    std::to_string(MAX_NESTING));
     auto nested = b.library->Get(d.nestedTemplate);
     if (!nested.ok())
         return Fail(file + ": " + d.jsonPath + ": nested template '" + d.nestedTemplate +

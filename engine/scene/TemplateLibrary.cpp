@@ -90,9 +90,33 @@ private:
     std::vector<Level> mStack;  // open containers
 };
 
+// Deeper than any real layout; bounds the recursion of the readers below so a
+// corrupt or hostile file (templates arrive with content updates) cannot
+// exhaust the stack.
+constexpr int MAX_JSON_DEPTH = 64;
+
+// Depth of the deepest container, walked without recursion.
+int JsonDepth(const Json& root) {
+    int deepest = 0;
+    std::vector<std::pair<const Json*, int>> stack{{&root, 1}};
+    while (!stack.empty()) {
+        auto [j, depth] = stack.back();
+        stack.pop_back();
+        if (!j->is_structured()) continue;
+        deepest = std::max(deepest, depth);
+        if (deepest > MAX_JSON_DEPTH) return deepest;
+        for (const auto& child : *j) stack.emplace_back(&child, depth + 1);
+    }
+    return deepest;
+}
+
 Result<Json> ParseJson(std::string_view text, const std::string& source) {
     Json doc = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (!doc.is_discarded()) return doc;
+    if (!doc.is_discarded()) {
+        if (JsonDepth(doc) > MAX_JSON_DEPTH)
+            return Fail(source + ": nested deeper than " + std::to_string(MAX_JSON_DEPTH) + " levels");
+        return doc;
+    }
     PathTracker tracker;
     Json::sax_parse(text.begin(), text.end(), &tracker);
     std::string why = tracker.message;

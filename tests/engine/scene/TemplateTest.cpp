@@ -266,6 +266,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"$.components[0].peer", "no component"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Templates, AbsurdlyDeepFileIsRefusedNotRecursedInto) {
+    std::string deep;
+    for (int i = 0; i < 5000; ++i) deep += R"({"children": [)";
+    deep += "{}";
+    for (int i = 0; i < 5000; ++i) deep += "]}";
+    Write("a/deep.json", deep);
+    auto made = mLibrary.Instantiate("deep", nullptr);
+    ASSERT_FALSE(made.ok());
+    EXPECT_NE(made.error().find("nested deeper than"), std::string::npos) << made.error();
+}
+
 TEST_F(Templates, SelfNestingIsAnErrorAndUnknownScriptsCanBeTolerated) {
     Write("a/loop.json", R"({"children": [{"template": "loop"}]})");
     auto loop = mLibrary.Instantiate("loop", nullptr);
