@@ -11,7 +11,9 @@ struct RenderStats {
     int textureUploads = 0;  // full or partial texture uploads
     long uploadedBytes = 0;  // bytes sent by those uploads
     int effectPasses = 0;    // post-effect and blur passes
-    double cpuMs = 0;        // main-thread time of Draw up to the last GL call issued
+    double buildMs = 0;      // our own work: tree walk, meshes, batching (no GL calls)
+    double cpuMs = 0;        // main-thread CPU time of Draw, GL driver work on this thread included
+    double wallMs = 0;       // wall time of Draw up to the last GL call (driver waits included)
 };
 
 }  // namespace Eng

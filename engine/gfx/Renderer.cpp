@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -117,6 +118,13 @@ Result<GLuint> CompileStage(GLenum type, const std::string& source) {
         return Fail(std::string("shader compile failed: ") + log);
     }
     return s;
+}
+
+// CPU time of the calling thread, milliseconds.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 uint8_t ToByte(float v) {
@@ -541,7 +549,9 @@ void Renderer::Impl::DrawUI(Node* root) {
     viewScaleY = 2.0f / rootHeight;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    const auto start = std::chrono::steady_clock::now();
     if (root) Walk(root, 1.0f, ClipState{}, MaskState{});
+    stats.buildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     FlushBatches();
 }
 
@@ -564,6 +574,7 @@ void Renderer::DrawFrame(UIRoot& root, int width, int height, RenderTexture* tar
     Impl& m = *mImpl;
     if (!m.ready || width <= 0 || height <= 0) return;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuMs();
     m.stats = RenderStats{};
     m.CollectGarbage();
     if (!target) m.fbWidth = width, m.fbHeight = height;
@@ -592,8 +603,8 @@ void Renderer::DrawFrame(UIRoot& root, int width, int height, RenderTexture* tar
         }
         if (!m.ApplyPostEffects(*shown, target, width, height)) m.Copy(*shown, target, width, height);
     }
-    m.stats.cpuMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m.stats.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m.stats.cpuMs = ThreadCpuMs() - cpuStart;
     // Callbacks last: they may change the tree (a panel shows its new backdrop).
     for (auto& [callback, texture] : deliveries) callback(std::move(texture));
 }
