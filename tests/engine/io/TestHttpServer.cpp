@@ -245,15 +245,15 @@ void TestHttpServer::Answer(int fd, const Seen& req) {
     }
     std::string range = req.Header("Range");
     if (range.rfind("bytes=", 0) == 0 && !mIgnoreRanges) {
-        std::string spec = range.substr(6);
-        size_t dash = spec.find('-');
+        std::string rangeText = range.substr(6);
+        size_t dash = rangeText.find('-');
         long long size = static_cast<long long>(body.size());
         long long from = 0, to = size - 1;
         if (dash == 0) {
-            from = std::max(0LL, size - std::atoll(spec.c_str() + 1));
+            from = std::max(0LL, size - std::atoll(rangeText.c_str() + 1));
         } else {
-            from = std::atoll(spec.substr(0, dash).c_str());
-            if (dash + 1 < spec.size()) to = std::min(to, std::atoll(spec.c_str() + dash + 1));
+            from = std::atoll(rangeText.substr(0, dash).c_str());
+            if (dash + 1 < rangeText.size()) to = std::min(to, std::atoll(rangeText.c_str() + dash + 1));
         }
         if (from >= size || from > to) {
             SendAll(fd, Head(416, "Range Not Satisfiable", {"Content-Range: bytes */" + std::to_string(size)},
