@@ -135,8 +135,12 @@ TEST_F(RequestBindingTest, SuccessDispatchByAnswer) {
         msg->ActionSuc(c.answer);
         EXPECT_EQ(calls.succeeded, c.succeeded);
         EXPECT_EQ(calls.failCode, c.failCode);
-        if (!c.failMsg.empty()) EXPECT_EQ(calls.failMsg, c.failMsg);
-        if (c.failCode == 0) EXPECT_FALSE(calls.failMsg.empty());
+        if (!c.failMsg.empty()) {
+            EXPECT_EQ(calls.failMsg, c.failMsg);
+        }
+        if (c.failCode == 0) {
+            EXPECT_FALSE(calls.failMsg.empty());  // the reader's error text
+        }
         EXPECT_EQ(calls.data, c.data);
         EXPECT_EQ(calls.finishes, 1);
     }
