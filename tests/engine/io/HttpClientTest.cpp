@@ -92,9 +92,9 @@ TEST_F(HttpClientTest, RangedGetsAskForAndReturnThePart) {
     std::string content = Pattern(1000);
     server.SetContent("/file.zip", content);
     struct Case {
-        int64_t from, to;
-        const char* header;
-        std::string expected;
+        int64_t from, to;      // range asked for
+        const char* header;    // Range header the server must see
+        std::string expected;  // body expected back
     };
     for (const Case& c : {Case{400, -1, "bytes=400-", content.substr(400)},
                           Case{10, 19, "bytes=10-19", content.substr(10, 10)},
@@ -157,9 +157,9 @@ TEST_F(HttpClientTest, StreamingAcrossFramesDeliversBytesAsTheyArrive) {
 
 TEST_F(HttpClientTest, TimeOutsFailTheTransfer) {
     struct Case {
-        const char* name;
-        HttpRequest request;
-        double cap;
+        const char* name;     // what the case shows
+        HttpRequest request;  // the request sent
+        double cap;           // client time-out cap (0 = none)
     };
     std::vector<Case> cases;
     cases.push_back({"request time-out", {.url = server.Url("/slow?ms=3000"), .timeoutSeconds = 0.3}, 0});
@@ -189,7 +189,7 @@ TEST_F(HttpClientTest, TransportFailuresReportErrorText) {
     std::string refusedUrl = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
 
     struct Case {
-        std::string url;
+        std::string url;     // address that cannot be fetched
         const char* expect;  // words of the error text
     };
     for (const Case& c : {Case{refusedUrl, "onnect"}, Case{server.Url("/truncated"), "bytes remaining"},

@@ -109,8 +109,8 @@ TEST(KeyValueStoreTest, ChangesNotSavedExplicitlyAreSavedAtClose) {
 
 TEST(KeyValueStoreTest, DamagedFileIsMovedAsideAndStoreStartsEmpty) {
     struct Case {
-        const char* name;
-        std::function<void(const fs::path&)> damage;
+        const char* name;                             // what the case shows
+        std::function<void(const fs::path&)> damage;  // makes the damaged file
     };
     std::vector<Case> cases = {
         {"not a database",

@@ -77,8 +77,8 @@ TEST_F(PathsTest, AssetsDirFollowsSettingThenEnvironmentThenExecutable) {
 TEST(ConfinedPathTest, AcceptsRelativePathsInsideTheRoot) {
     TempDir root;
     struct Case {
-        const char* relative;
-        fs::path expected;
+        const char* relative;  // path as it comes from data
+        fs::path expected;     // the part expected under the root
     };
     for (const Case& c :
          {Case{"a/b.png", "a/b.png"}, Case{"./a//b.png", "a/b.png"}, Case{"a\\b.png", "a/b.png"},

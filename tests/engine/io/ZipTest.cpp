@@ -192,8 +192,8 @@ TEST(ZipTest, DamagedArchivesGiveErrorsNotCrashes) {
     ASSERT_NE(rawData, std::string::npos);
 
     struct Case {
-        const char* name;
-        std::string bytes;
+        const char* name;   // what the case shows
+        std::string bytes;  // the damaged archive
     };
     std::string flippedStored = bytes;
     flippedStored[rawData + 100] ^= 0x55;
