@@ -15,9 +15,6 @@ namespace {
 float& At(Vec2& v, int axis) {
     return axis == 0 ? v.x : v.y;
 }
-float At(const Vec2& v, int axis) {
-    return axis == 0 ? v.x : v.y;
-}
 }  // namespace
 
 Node* ScrollRect::ViewNode() const {

@@ -1,0 +1,86 @@
+// The widget registry and the gallery template: every widget builds from JSON in
+// the theme, its fields land, and the instance runs frames and takes input.
+#include <cstdlib>
+
+#include "UiTestScene.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/SceneComponents.h"
+#include "engine/scene/TemplateLibrary.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/PageCurlBook.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/UiComponents.h"
+
+namespace {
+
+using namespace Eng;
+
+class GalleryTemplateTest : public EngTest::UiTestScene {
+protected:
+    void SetUp() override {
+        UiTestScene::SetUp();
+        RegisterSceneComponents();
+        RegisterUiComponents();
+        const char* repo = std::getenv("QEL_REPO_DIR");
+        if (!repo) repo = QEL_UI_SOURCE_DIR;
+        library.AddFolder(std::filesystem::path(repo) / "assets" / "templates");
+    }
+    TemplateLibrary library;
+};
+
+TEST_F(GalleryTemplateTest, GalleryBuildsWithItsFieldsAndTakesInput) {
+    auto made = library.Instantiate("gallery", root.Layer(UILayer::Common));
+    ASSERT_TRUE(made.ok()) << made.error();
+    Node* g = made.value();
+    Frames(3);
+
+    auto* slider = g->Find<Slider>("mSlTextSpeed");
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->Value(), 50);
+    EXPECT_TRUE(slider->WholeNumbers());
+
+    auto* locked = g->Find<Button>("mBtnLocked");
+    ASSERT_NE(locked, nullptr);
+    EXPECT_FALSE(locked->interactable);
+
+    // The toggle group kept the one the template turned on.
+    EXPECT_TRUE(g->Find<Toggle>("mTgAuto")->IsOn());
+    EXPECT_FALSE(g->Find<Toggle>("mTgFast")->IsOn());
+
+    auto* panel = g->Find<Image>("Controls");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->type, Image::Type::Sliced);  // from the theme's panel style
+    EXPECT_NE(panel->texture, nullptr);
+
+    auto* start = g->Find<Button>("mBtnStart");
+    int clicks = 0;
+    start->onClick->AddListener([&] { ++clicks; });
+    Tap(start->Transform().WorldRect().Center());
+    EXPECT_EQ(clicks, 1);
+
+    // The scroll content was sized by its fitter to hold every line.
+    auto* scroll = g->Find<ScrollRect>("mScroll");
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->ContentBounds().height, scroll->ViewBounds().height);
+
+    auto* book = g->Find<PageCurlBook>("Book");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->papers.size(), 2u);
+    EXPECT_EQ(book->CurrentPaper(), 1);
+    EXPECT_TRUE(g->Find<Node>("Front1")->ActiveSelf());
+    EXPECT_TRUE(g->Find<Node>("Back0")->ActiveSelf());
+    EXPECT_FALSE(g->Find<Node>("Front0")->ActiveSelf());
+}
+
+TEST_F(GalleryTemplateTest, UnknownWidgetFieldNamesFileAndPath) {
+    auto t = library.Parse(R"({"components": [{"type": "Slider", "maxValu": 3}]})", "bad", "bad.json");
+    ASSERT_FALSE(t.ok());
+    EXPECT_NE(t.error().find("bad.json: $.components[0].maxValu"), std::string::npos) << t.error();
+}
+
+}  // namespace
