@@ -73,8 +73,6 @@ public:
     // Movement in screen pixels beyond which a press turns into a drag and can no
     // longer click.
     float dragThresholdPixels = 10.0f;
-    // Off: a second pointer is ignored while one is down (the game's setting).
-    bool multiTouch = false;
 
 private:
     struct PointerState {
