@@ -169,7 +169,10 @@ void EventSystem::UpdateHover(PointerEventData& e) {
 
 void EventSystem::PointerDown(int pointerId, Vec2 screenPos) {
     // Multi-touch off: a second finger does nothing while the first is down.
-    if (mPressedId >= 0) return;
+    if (mPressedId >= 0) {
+        if (!multiTouch || pointerId == mPressedId) return;
+        PointerCancel();
+    }
     mPressedId = pointerId;
     mPointer = PointerState{};
     mPointer.id = pointerId;

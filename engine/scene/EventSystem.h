@@ -73,6 +73,10 @@ public:
     // Movement in screen pixels beyond which a press turns into a drag and can no
     // longer click.
     float dragThresholdPixels = 10.0f;
+    // Off (the game's setting): a second pointer is ignored while one is down. On:
+    // a new pointer takes over, cancelling the press of the old one (this event
+    // system tracks one press at a time either way).
+    bool multiTouch = false;
 
 private:
     struct PointerState {

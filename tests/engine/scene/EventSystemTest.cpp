@@ -180,6 +180,15 @@ TEST_F(EventRouting, SecondPointerIsIgnoredWhileOneIsDown) {
     Journal().clear();
     Tap(S(400, 0), 2);
     EXPECT_EQ(Presses(), (V{"b.Down", "b.Up", "b.Click"}));
+
+    // With multi-touch on, a new pointer takes over the press.
+    Journal().clear();
+    events.multiTouch = true;
+    events.PointerDown(1, S(-400, 0));
+    events.PointerDown(2, S(400, 0));
+    events.PointerUp(1, S(-400, 0));
+    events.PointerUp(2, S(400, 0));
+    EXPECT_EQ(Presses(), (V{"a.Down", "a.Up", "b.Down", "b.Up", "b.Click"}));
 }
 
 TEST_F(EventRouting, SmallMoveStillClicksButADragDoesNot) {
