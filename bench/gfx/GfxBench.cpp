@@ -4,8 +4,8 @@
 // meshes, text layout, batching), the main thread's CPU time in Draw with the GL
 // driver's share ("cpu_ms"), the wall time until the last GL call returned
 // ("issue_wall_ms", which includes waits on the software rasteriser), the time
-// until the rasteriser has finished ("gpu_wall_ms"), and the draw calls. Then 1,000 CJK glyphs never seen before:
-// rasterising, packing and uploading them.
+// until the rasteriser has finished ("gpu_wall_ms"), and the draw calls. Then 1,000 CJK glyphs never seen
+// before: rasterising, packing and uploading them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -38,7 +38,8 @@ public:
     void PopulateMesh(MeshData& mesh) override {
         TextLayout::Layout(text, settings, LocalRect(), mesh);
         // The typewriter's soft edge: alpha by character position.
-        for (size_t i = 0; i < mesh.vertices.size(); ++i) mesh.vertices[i].color.a = (i / 4) < 150 ? 1.0f : 0.3f;
+        for (size_t i = 0; i < mesh.vertices.size(); ++i)
+            mesh.vertices[i].color.a = (i / 4) < 150 ? 1.0f : 0.3f;
     }
 };
 
@@ -127,7 +128,8 @@ void BM_ReadingFrame(benchmark::State& state) {
     line->Transform().SetSizeDelta(Vec2{1560, 220});
     auto* text = line->AddComponent<BenchText>();
     std::string s = "<color=#FFD800><size=45>深夜</size></color>，";
-    const std::u16string pool = u"走廊尽头的灯忽明忽暗，她听见身后传来缓慢的脚步声，却不敢回头。门把手冰冷潮湿，像是刚被谁握过。";
+    const std::u16string pool =
+        u"走廊尽头的灯忽明忽暗，她听见身后传来缓慢的脚步声，却不敢回头。门把手冰冷潮湿，像是刚被谁握过。";
     while (Utf16Length(s) < 200) s += ToUtf8(pool.substr(Utf16Length(s) % pool.size(), 1));
     text->text = s;
     text->settings.fontSize = 36;
@@ -179,6 +181,7 @@ void BM_Upload1000NewCjkGlyphs(benchmark::State& state) {
     g->settings.fontSize = 36;
     g->settings.verticalOverflow = VerticalWrapMode::Overflow;
     int glyphs = 0;
+    double rasterise = 0, upload = 0;
     for (auto _ : state) {
         state.PauseTiming();
         GlyphAtlas::Shared().Clear();
@@ -186,10 +189,18 @@ void BM_Upload1000NewCjkGlyphs(benchmark::State& state) {
         glFinish();
         g->SetVerticesDirty();
         state.ResumeTiming();
-        ctx.renderer.Draw(root);  // rasterise 1,000 new glyphs, pack, upload, draw
+        const auto t0 = std::chrono::steady_clock::now();
+        g->GetMesh();  // rasterise and pack 1,000 new glyphs
+        const auto t1 = std::chrono::steady_clock::now();
+        ctx.renderer.Draw(root);  // upload the atlas rows and draw
         glFinish();
+        const auto t2 = std::chrono::steady_clock::now();
+        rasterise += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        upload += std::chrono::duration<double, std::milli>(t2 - t1).count();
         glyphs = GlyphAtlas::Shared().GlyphCount();
     }
+    state.counters["rasterise_ms"] = rasterise / state.iterations();
+    state.counters["upload_draw_ms"] = upload / state.iterations();
     state.counters["glyphs"] = glyphs;
     state.counters["atlas_h"] = GlyphAtlas::Shared().GetTexture()->Height();
 }

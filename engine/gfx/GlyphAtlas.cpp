@@ -99,7 +99,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::Get(const Font& font, unsigned glyphIndex, 
 
     Font::Impl& impl = font.Internals();
     impl.SetPixelSize(pixelSize);
-    if (FT_Load_Glyph(impl.face, glyphIndex, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) return nullptr;
+    // Unhinted outlines: hinting CJK glyphs costs time and changes little at UI sizes.
+    if (FT_Load_Glyph(impl.face, glyphIndex, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return nullptr;
     FT_GlyphSlot slot = impl.face->glyph;
     if (bold && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Embolden(&slot->outline, static_cast<FT_Pos>(pixelSize * 64 / 24));

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 
 #include "engine/core/Log.h"
 #include "engine/gfx/AlphaMask.h"
@@ -551,7 +551,8 @@ void Renderer::Impl::DrawUI(Node* root) {
     glClear(GL_COLOR_BUFFER_BIT);
     const auto start = std::chrono::steady_clock::now();
     if (root) Walk(root, 1.0f, ClipState{}, MaskState{});
-    stats.buildMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    stats.buildMs +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     FlushBatches();
 }
 
@@ -603,7 +604,8 @@ void Renderer::DrawFrame(UIRoot& root, int width, int height, RenderTexture* tar
         }
         if (!m.ApplyPostEffects(*shown, target, width, height)) m.Copy(*shown, target, width, height);
     }
-    m.stats.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    m.stats.wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     m.stats.cpuMs = ThreadCpuMs() - cpuStart;
     // Callbacks last: they may change the tree (a panel shows its new backdrop).
     for (auto& [callback, texture] : deliveries) callback(std::move(texture));

@@ -1,6 +1,8 @@
 // Pending blurred-copy requests and the continuous blur switch.
 #include "engine/gfx/ScreenBlur.h"
 
+#include "engine/gfx/RenderTexture.h"
+
 namespace Eng {
 
 namespace {
@@ -44,6 +46,16 @@ std::vector<ScreenBlur::Request> ScreenBlur::TakeRequests() {
 
 BlurData ScreenBlur::ContinuousData() {
     return S().continuousData;
+}
+
+int ScreenBlur::ServeWithoutGpu(int screenWidth, int screenHeight) {
+    std::vector<Request> requests = TakeRequests();
+    for (Request& r : requests) {
+        const int w = r.data.Reduced(screenWidth), h = r.data.Reduced(screenHeight);
+        // A divisor of 0 gives nothing to hand over, as on the GPU path.
+        if (w > 0 && h > 0 && r.callback) r.callback(RenderTexture::Create(w, h));
+    }
+    return static_cast<int>(requests.size());
 }
 
 }  // namespace Eng

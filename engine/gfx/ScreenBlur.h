@@ -36,6 +36,10 @@ public:
     // Takes the pending screenshot requests (the queue is then empty).
     static std::vector<Request> TakeRequests();
     static BlurData ContinuousData();
+    // For backends without a GPU (the headless loop): hands every pending
+    // screenshot request a blank render texture of the size it asked for, so a
+    // panel waiting for its backdrop carries on. Returns how many were served.
+    static int ServeWithoutGpu(int screenWidth, int screenHeight);
 };
 
 }  // namespace Eng

@@ -29,6 +29,19 @@ TEST(BlurDataTest, BlurSizeGrowsPerIterationAndDownSamplingDividesIntegrally) {
     EXPECT_EQ(zero.Reduced(1920), 0);
 }
 
+TEST(ScreenBlurTest, WithoutGpuEveryPendingCopyIsHandedABlankTextureOfItsSize) {
+    ScreenBlur::Disable();
+    std::vector<std::pair<int, int>> sizes;
+    auto keep = [&](std::shared_ptr<RenderTexture> rt) { sizes.emplace_back(rt->Width(), rt->Height()); };
+    ScreenBlur::RequestScreenshot(BlurData{3, 1, 2, 1}, keep);
+    ScreenBlur::RequestScreenshot(BlurData{4, 1, 4, 1}, keep);
+    EXPECT_EQ(ScreenBlur::PendingCount(), 2);
+    EXPECT_EQ(ScreenBlur::ServeWithoutGpu(1920, 1080), 2);
+    EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{960, 540}, {480, 270}}));
+    EXPECT_EQ(ScreenBlur::PendingCount(), 0);
+    EXPECT_EQ(ScreenBlur::ServeWithoutGpu(1920, 1080), 0);
+}
+
 class EffectsTest : public ::testing::Test {
 protected:
     void SetUp() override {
