@@ -10,7 +10,8 @@ ShakeTweener::ShakeTweener(std::function<Vec3()> get, std::function<void(Vec3)> 
                            const ShakeOptions& o, Rng& rng)
     : Tweener(duration), mGet(std::move(get)), mSet(std::move(set)), mSnapping(o.snapping) {
     mEase = Eases::Get(Ease::Linear);  // the waypoints carry the motion; time runs evenly
-    const int count = std::max(2, o.vibrato);
+    // `vibrato` turns need one waypoint more: the last shake comes back to the start.
+    const int count = std::max(1, o.vibrato) + 1;
     const float randomness = std::clamp(o.randomness, 0.0f, 180.0f);
     mWaypoints.resize(count);
     float angle = rng.Range(0.0f, 360.0f);           // direction in the x/y plane

@@ -13,7 +13,7 @@ namespace Eng {
 
 struct ShakeOptions {
     Vec3 strength{1, 1, 1};  // largest offset per axis
-    int vibrato = 10;        // direction changes over the whole duration (at least 2 waypoints)
+    int vibrato = 10;        // direction changes over the whole duration (at least 1)
     float randomness = 90;   // largest deviation, in degrees, from reversing direction each shake
     bool snapping = false;   // round the shaken value to whole units
     bool fadeOut = true;     // strength falls linearly to 0 over the duration

@@ -421,4 +421,27 @@ TEST_F(TweenTest, NestedSequencesAndNestedTweenCallbacks) {
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, ShakeTurnsVibratoTimes) {
+    Rng rng(11);
+    float x = 0, previous = 0, direction = 0;
+    int turns = 0;
+    Tween::Shake(
+        [&] {
+            return Vec3{x, 0, 0};
+        },
+        [&](Vec3 v) { x = v.x; }, 1, ShakeOptions{Vec3{10, 0, 0}, 6, 0, false, false}, rng);
+    for (int i = 0; i < 600; ++i) {
+        Step(1.0f / 600);
+        const float d = x - previous;
+        if (std::fabs(d) > 1e-6f) {
+            const float dir = d > 0 ? 1.f : -1.f;
+            if (direction != 0 && dir != direction) ++turns;
+            direction = dir;
+        }
+        previous = x;
+    }
+    EXPECT_EQ(turns, 6);
+    EXPECT_NEAR(x, 0, 1e-5f);
+}
+
 }  // namespace
