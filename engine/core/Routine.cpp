@@ -276,10 +276,17 @@ void RoutineRunner::ResumeAll() {
                 // The predicate lives in the frame and may start or stop routines, this one
                 // included: count the frame as running so a stop waits until it returns.
                 s.running = true;
-                const bool holds = !pred || !*pred || (*pred)();
+                bool holds = false;
+                bool failed = false;
+                try {
+                    holds = !pred || !*pred || (*pred)();
+                } catch (...) {
+                    detail::LogRoutineException(std::current_exception());
+                    failed = true;  // the routine ends, as if it had thrown itself
+                }
                 RoutineSlot& again = t.slots[i];  // the table may have grown
                 again.running = false;
-                if (again.stopRequested) {
+                if (again.stopRequested || failed) {
                     t.Release(i);
                     continue;
                 }

@@ -3,7 +3,11 @@
 #include "engine/core/Tweens.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 #include <vector>
+
+#include "engine/core/Log.h"
 
 namespace Eng {
 
@@ -34,7 +38,16 @@ void Tweens::Update(float dt, float unscaledDt) {
     for (size_t i = 0; i < count; ++i) {
         Tweener* t = m.tweens[i].get();
         if (t->mKilled || t->mNested || t->mPaused) continue;
-        t->Tick(t->mIndependent ? unscaledDt : dt);
+        try {
+            t->Tick(t->mIndependent ? unscaledDt : dt);
+        } catch (const std::exception& e) {
+            // A throwing setter or callback ends its tween; the frame goes on.
+            Log::Error(std::string("tween ended by an exception: ") + e.what());
+            t->mKilled = true;
+        } catch (...) {
+            Log::Error("tween ended by a non-standard exception");
+            t->mKilled = true;
+        }
     }
     m.updating = false;
     // Dropping a killed tween releases its callbacks, which breaks cycles through captures.

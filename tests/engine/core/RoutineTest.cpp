@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -338,6 +339,22 @@ TEST_F(RoutineTest, RoutinesResumeInTheOrderTheyStarted) {
     second.Start(Logger(&log, 'd'));  // reuses b's slot, still resumes last
     Frame();
     EXPECT_EQ(log, (std::vector<char>{'a', 'c', 'd'}));
+}
+
+TEST_F(RoutineTest, ThrowingPredicateEndsItsRoutine) {
+    RoutineRunner runner;
+    bool destroyed = false;
+    int checks = 0;
+    const auto h = runner.Start([](bool* destroyed, int* checks) -> Routine {
+        Sentinel s{destroyed};
+        co_await Eng::Until([checks]() -> bool {
+            if (++*checks > 1) throw std::runtime_error("predicate failed");
+            return false;
+        });
+    }(&destroyed, &checks));
+    EXPECT_NO_THROW(Frame());
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(runner.IsRunning(h));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,15 @@ TEST_F(TweenTest, ShakeTurnsVibratoTimes) {
     }
     EXPECT_EQ(turns, 6);
     EXPECT_NEAR(x, 0, 1e-5f);
+}
+
+TEST_F(TweenTest, ThrowingSetterEndsOnlyItsTween) {
+    float ok = 0;
+    To(ok, 1, 1)->SetEase(Ease::Linear);
+    auto bad = Tween::To([] { return 0.0f; }, [](float) { throw std::runtime_error("setter failed"); }, 1, 1);
+    EXPECT_NO_THROW(Step(0.5f));
+    EXPECT_FALSE(bad->IsActive());
+    EXPECT_FLOAT_EQ(ok, 0.5f);
 }
 
 }  // namespace
