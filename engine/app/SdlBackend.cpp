@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "engine/app/SdlPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -86,6 +90,14 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         return Fail(std::string("no display: SDL video failed to start: ") + SDL_GetError());
 
+    // SDL silently falls back to the offscreen driver when the display is gone; a
+    // window nobody can see is no interactive window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (options.interactive && driver && std::string(driver) == "offscreen") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return Fail("no display: SDL video driver is offscreen");
+    }
+
     std::unique_ptr<SdlBackend> self(new SdlBackend());
     self->mOptions = options;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -96,7 +108,10 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
     struct Attempt {
         int profile, major, minor;
     };
-    const Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    // GL ES 3.0 first; QEL_GL_PROFILE=desktop tries desktop GL 3.3 core first.
+    Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    const char* profile = SDL_getenv("QEL_GL_PROFILE");
+    if (profile && std::string(profile) == "desktop") std::swap(attempts[0], attempts[1]);
     std::string errors;
     for (const Attempt& a : attempts) {
         SDL_GL_ResetAttributes();

@@ -91,6 +91,17 @@ std::string SdlPlatform::OSName() const {
     return "linux";
 }
 
+void SdlPlatform::StartTextInput(int x, int y, int w, int h) {
+    SDL_Rect r{x, y, w, h};
+    SDL_SetTextInputRect(&r);
+    SDL_StartTextInput();
+}
+
+void SdlPlatform::StopTextInput() {
+    SDL_StopTextInput();
+    SetComposition("", 0);
+}
+
 std::string SdlPlatform::CompositionText() const {
     std::lock_guard lock(mMutex);
     return mComposition;

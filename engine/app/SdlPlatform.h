@@ -35,6 +35,11 @@ public:
     int CompositionCursor() const;
     void SetComposition(std::string text, int cursor);
 
+    // Text input for an input field: on while one is being edited, with the IME's
+    // candidate window placed near `x, y, w, h` (window pixels, top-left origin).
+    void StartTextInput(int x, int y, int w, int h);
+    void StopTextInput();
+
     // The window is gone: sizes fall back to the headless defaults.
     void DetachWindow() { mWindow = nullptr; }
 

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Texture.h"
@@ -19,7 +21,10 @@ bool MakeContext() {
         sReason = std::string("SDL video: ") + SDL_GetError();
         return false;
     }
-    const int attempts[2][3] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    // QEL_GL_PROFILE=desktop runs the suite on the desktop GL 3.3 path instead.
+    int attempts[2][3] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
+    const char* profile = std::getenv("QEL_GL_PROFILE");
+    if (profile && std::string(profile) == "desktop") std::swap(attempts[0], attempts[1]);
     for (const auto& a : attempts) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a[0]);
