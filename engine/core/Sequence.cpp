@@ -131,6 +131,12 @@ void Sequence::OnLoopRewind(bool fire) {
     mPosition = -1;
 }
 
+void Sequence::MarkKilled() {
+    Tweener::MarkKilled();
+    for (Item& it : mItems)
+        if (it.tween) it.tween->MarkKilled();
+}
+
 void Sequence::ReleaseCallbacks() {
     Tweener::ReleaseCallbacks();
     for (Item& it : mItems) {

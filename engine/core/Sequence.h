@@ -53,6 +53,7 @@ protected:
     void OnLoopStart(int loop, bool fire) override;
     void OnLoopRewind(bool fire) override;
     void ReleaseCallbacks() override;
+    void MarkKilled() override;
 
 private:
     struct Item {

@@ -179,7 +179,7 @@ void Tweener::Tick(double dt) {
     if (mComplete && !mKilled) {
         Fire(&Callbacks::onComplete);
         if (!mKilled) {
-            mKilled = true;
+            MarkKilled();
             Fire(&Callbacks::onKill);
         }
     }
@@ -220,7 +220,7 @@ void Tweener::Kill(bool complete) {
         Fire(&Callbacks::onComplete);
         if (mKilled) return;
     }
-    mKilled = true;
+    MarkKilled();
     Fire(&Callbacks::onKill);
 }
 

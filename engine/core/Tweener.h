@@ -58,8 +58,9 @@ public:
     TweenPtr Play();
 
     // Ends the tween. complete=false leaves the values where they are; complete=true sets
-    // the end values and runs OnComplete first. OnKill runs in both cases. Safe from
-    // inside any tween callback. Tweens inside a sequence are killed with the sequence.
+    // the end values and runs OnComplete first (a sequence jumps to its end without running
+    // the callbacks it skips, as usual for tween engines). OnKill runs in both cases. Safe
+    // from inside any tween callback. Tweens inside a sequence are killed with the sequence.
     void Kill(bool complete = false);
     // Kill(true).
     void Complete() { Kill(true); }
@@ -95,6 +96,8 @@ protected:
     virtual void OnLoopStart(int loop, bool fire) {}
     // The play position jumped back to an earlier loop (sequence rewinds).
     virtual void OnLoopRewind(bool fire) {}
+    // Marks the tween (and a sequence's children) killed; no callbacks run here.
+    virtual void MarkKilled() { mKilled = true; }
     // Drops the callbacks (and children) once the manager forgets the tween, to break
     // ownership cycles through captures.
     virtual void ReleaseCallbacks();

@@ -43,10 +43,10 @@ void Tweens::Update(float dt, float unscaledDt) {
         } catch (const std::exception& e) {
             // A throwing setter or callback ends its tween; the frame goes on.
             Log::Error(std::string("tween ended by an exception: ") + e.what());
-            t->mKilled = true;
+            t->MarkKilled();
         } catch (...) {
             Log::Error("tween ended by a non-standard exception");
-            t->mKilled = true;
+            t->MarkKilled();
         }
     }
     m.updating = false;

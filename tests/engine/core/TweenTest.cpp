@@ -419,6 +419,7 @@ TEST_F(TweenTest, NestedSequencesAndNestedTweenCallbacks) {
     EXPECT_FLOAT_EQ(b, 0);
     EXPECT_EQ(log.back(), "outer-done");
     EXPECT_FALSE(outer->IsActive());
+    EXPECT_FALSE(inner->IsActive()) << "nested tweens end with their sequence";
     EXPECT_EQ(Tweens::ActiveCount(), 0);
 }
 
