@@ -24,7 +24,7 @@ bool Sequence::CanAdd(const char* what) const {
 void Sequence::AddItem(Item item) {
     const auto pos = std::upper_bound(mItems.begin(), mItems.end(), item.at,
                                       [](double at, const Item& i) { return at < i.at; });
-    mDuration = std::max(mDuration, item.at + item.span);
+    SetDurationValue(std::max(mDuration, item.at + item.span));
     mItems.insert(pos, std::move(item));
 }
 
@@ -61,7 +61,7 @@ SequencePtr Sequence::Insert(float at, TweenPtr tween) {
 SequencePtr Sequence::AppendInterval(float seconds) {
     if (CanAdd("AppendInterval") && seconds > 0) {
         mLastAt = mDuration;
-        mDuration += seconds;
+        SetDurationValue(mDuration + seconds);
     }
     return Self(shared_from_this());
 }

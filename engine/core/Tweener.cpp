@@ -17,8 +17,9 @@ constexpr double END_EPSILON = 1e-6;
 }  // namespace
 
 Tweener::Tweener(double duration)
-    : mEase(Eases::Get(Tweens::DefaultEase())),
-      mDuration(std::isfinite(duration) && duration > 0 ? duration : 0) {}
+    : mEase(Eases::Get(Tweens::DefaultEase())), mDuration(0), mInverseDuration(0) {
+    SetDurationValue(std::isfinite(duration) ? duration : 0);
+}
 
 TweenPtr Tweener::SetEase(Ease ease) {
     mEase = Eases::Get(ease);
@@ -111,7 +112,7 @@ void Tweener::ReleaseCallbacks() {
 }
 
 void Tweener::ApplyLoopPosition(int loop, double position, bool fire) {
-    double linear = mDuration > 0 ? position / mDuration : 1.0;
+    double linear = mDuration > 0 ? position * mInverseDuration : 1.0;
     if (mLoopType == LoopType::Yoyo && (loop & 1)) linear = 1.0 - linear;
     ApplyEased(mEase(static_cast<float>(linear)), linear, fire);
 }
@@ -128,7 +129,7 @@ void Tweener::GotoElapsed(double elapsed, bool fire) {
         loop = 0;  // an endless zero-length tween sits at its end value
         position = 0;
     } else {
-        const double loops = std::floor(elapsed / mDuration);
+        const double loops = std::floor(elapsed * mInverseDuration);
         loop = loops > 1e9 ? 1000000000 : static_cast<int>(loops);
         position = elapsed - loop * mDuration;
     }

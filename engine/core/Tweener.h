@@ -114,6 +114,11 @@ protected:
     // Manager step of a top-level tween by `dt` seconds.
     void Tick(double dt);
     void ApplyLoopPosition(int loop, double position, bool fire);
+    // Sets the loop length and its inverse (the per-frame maths multiplies instead of dividing).
+    void SetDurationValue(double seconds) {
+        mDuration = seconds > 0 ? seconds : 0;
+        mInverseDuration = mDuration > 0 ? 1.0 / mDuration : 0;
+    }
     void JumpToEnd();
 
     // The callbacks, allocated only for tweens that set one, so the per-frame fields of
@@ -134,6 +139,7 @@ protected:
     // Per-frame state first, so one update touches as few cache lines as possible.
     EaseFunction mEase;                      // progress curve
     double mDuration;                        // seconds per loop
+    double mInverseDuration;                 // 1 / mDuration, 0 for zero length (see SetDurationValue)
     double mDelay = 0;                       // seconds before the first loop
     double mDelayElapsed = 0;                // delay time consumed
     double mElapsed = 0;                     // time played since the delay ended
