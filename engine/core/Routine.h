@@ -8,7 +8,11 @@
 //   mRoutines.Start(Blink(ref));
 //
 // A routine must reach its owner through a weak handle: its runner destroys the frame
-// when the owner stops it, is paused for good, or dies, and a destroyed frame never runs.
+// when the owner stops it or dies, and a destroyed frame never runs again.
+// A coroutine lambda must take what it needs as parameters, not captures: the captures
+// live in the lambda object, which is usually gone before the routine first resumes.
+//   runner.Start([](Eng::Ref<Node> n) -> Eng::Routine { ... }(ref));   // right
+//   runner.Start([ref]() -> Eng::Routine { ... }());                   // dangles
 #pragma once
 
 #include <coroutine>
