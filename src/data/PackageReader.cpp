@@ -8,13 +8,6 @@
 
 namespace Qel {
 
-Eng::Status PackageReader::ParseEncryptedAs(std::string_view fileText, const Refl::TypeDesc& type, void* out,
-                                            std::string_view key) {
-    std::string plain;
-    if (auto st = AesEncryptUtil::DecryptToBuffer(fileText, key, plain, RecordJson::PADDING); !st) return st;
-    return RecordJson::ReadPadded(plain.data(), plain.size(), type, out);
-}
-
 namespace {
 template <class T>
 Eng::Result<std::shared_ptr<T>> ParseShared(std::string_view fileText) {
@@ -28,13 +21,31 @@ Eng::Result<T> ParseValue(std::string_view fileText) {
     if (auto st = PackageReader::ParseEncrypted(fileText, value); !st) return Eng::Fail(st.error());
     return value;
 }
-template <class R, class F>
-R FromFile(const std::filesystem::path& path, F parse) {
-    auto text = PackageReader::ReadText(path);
-    if (!text) return Eng::Fail(text.error());
-    auto r = parse(*text);
-    if (!r) return Eng::Fail(path.string() + ": " + r.error());
-    return r;
+// Reads, decrypts and parses a file; the file text is freed before parsing so that the
+// peak memory holds the plain text and the records, not the Base64 text as well.
+template <class T>
+Eng::Status FromFile(const std::filesystem::path& path, T& out) {
+    std::string plain;
+    {
+        auto text = PackageReader::ReadText(path);
+        if (!text) return Eng::Fail(text.error());
+        if (auto st = AesEncryptUtil::DecryptToBuffer(*text, AesEncryptUtil::Key, plain, RecordJson::PADDING); !st)
+            return Eng::Fail(path.string() + ": " + st.error());
+    }
+    if (auto st = PackageReader::ParsePlain(plain, out); !st) return Eng::Fail(path.string() + ": " + st.error());
+    return {};
+}
+template <class T>
+Eng::Result<std::shared_ptr<T>> SharedFromFile(const std::filesystem::path& path) {
+    auto record = std::make_shared<T>();
+    if (auto st = FromFile(path, *record); !st) return Eng::Fail(st.error());
+    return record;
+}
+template <class T>
+Eng::Result<T> ValueFromFile(const std::filesystem::path& path) {
+    T value{};
+    if (auto st = FromFile(path, value); !st) return Eng::Fail(st.error());
+    return value;
 }
 template <class T, class R>
 bool Load(const std::filesystem::path& path, T& target, R result) {
@@ -75,16 +86,16 @@ Eng::Result<std::string> PackageReader::ReadText(const std::filesystem::path& pa
 }
 
 Eng::Result<std::shared_ptr<JGameDataMaps>> PackageReader::ReadBaseData(const std::filesystem::path& path) {
-    return FromFile<Eng::Result<std::shared_ptr<JGameDataMaps>>>(path, ParseBaseData);
+    return SharedFromFile<JGameDataMaps>(path);
 }
 Eng::Result<std::shared_ptr<JReadDataMaps>> PackageReader::ReadReadData(const std::filesystem::path& path) {
-    return FromFile<Eng::Result<std::shared_ptr<JReadDataMaps>>>(path, ParseReadData);
+    return SharedFromFile<JReadDataMaps>(path);
 }
 Eng::Result<ChapterContent> PackageReader::ReadChapterContent(const std::filesystem::path& path) {
-    return FromFile<Eng::Result<ChapterContent>>(path, ParseChapterContent);
+    return ValueFromFile<ChapterContent>(path);
 }
 Eng::Result<JPackConfigInfo> PackageReader::ReadConfig(const std::filesystem::path& path) {
-    return FromFile<Eng::Result<JPackConfigInfo>>(path, ParseConfig);
+    return ValueFromFile<JPackConfigInfo>(path);
 }
 
 bool PackageReader::LoadBaseData(const std::filesystem::path& path, std::shared_ptr<JGameDataMaps>& target) {

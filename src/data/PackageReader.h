@@ -24,14 +24,24 @@ using ChapterContent = std::vector<std::shared_ptr<JConInfo>>;
 
 class PackageReader {
 public:
-    // Decrypts the encrypted text of a file and parses it into `out` (left as it was on
-    // failure). An empty plain text holds no record and fails.
+    // Decrypts the encrypted text of a file and parses it into a fresh record that replaces
+    // `out` on success (`out` is left as it was on failure). An empty plain text holds no
+    // record and fails.
     template <class T>
     static Eng::Status ParseEncrypted(std::string_view fileText, T& out, std::string_view key = AesEncryptUtil::Key) {
-        return ParseEncryptedAs(fileText, Refl::TypeOf<T>(), &out, key);
+        std::string plain;
+        if (auto st = AesEncryptUtil::DecryptToBuffer(fileText, key, plain, RecordJson::PADDING); !st) return st;
+        return ParsePlain(plain, out);
     }
-    static Eng::Status ParseEncryptedAs(std::string_view fileText, const Refl::TypeDesc& type, void* out,
-                                        std::string_view key);
+    // Parses a decrypted buffer (freed once parsed) that has RecordJson::PADDING spare bytes
+    // of capacity.
+    template <class T>
+    static Eng::Status ParsePlain(std::string& plain, T& out) {
+        T fresh{};
+        auto st = RecordJson::ReadConsuming(plain, Refl::TypeOf<T>(), &fresh);
+        if (st) out = std::move(fresh);
+        return st;
+    }
 
     static Eng::Result<std::shared_ptr<JGameDataMaps>> ParseBaseData(std::string_view fileText);
     static Eng::Result<std::shared_ptr<JReadDataMaps>> ParseReadData(std::string_view fileText);

@@ -217,11 +217,14 @@ void ReadValue(dom::element el, const TypeDesc& t, void* obj) {
     }
 }
 
-Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bool copy, const TypeDesc& t,
-                     void* obj) {
+Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bool copy, std::string* release,
+                     const TypeDesc& t, void* obj) {
     dom::element root;
     auto error = parser.parse(data, size, copy).get(root);
     if (error) return Eng::Fail(std::string("JSON: ") + error_message(error));
+    // The document tree holds its own copy of every string: the text can go before the
+    // records are built, which keeps the peak memory of a large package down.
+    if (release) std::string().swap(*release);
     Kind want = t.kind;
     const TypeDesc* inner = &t;
     if (want == Kind::SharedPtr || want == Kind::Optional) {
@@ -237,14 +240,14 @@ Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bo
     return {};
 }
 
-Eng::Status Read(const char* data, std::size_t size, bool copy, const TypeDesc& t, void* obj) {
+Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* release, const TypeDesc& t, void* obj) {
     if (size == 0) return Eng::Fail("JSON: empty text");
     if (size > SHARED_PARSER_LIMIT) {
         dom::parser parser;
-        return ReadRoot(parser, data, size, copy, t, obj);
+        return ReadRoot(parser, data, size, copy, release, t, obj);
     }
     thread_local dom::parser shared;
-    return ReadRoot(shared, data, size, copy, t, obj);
+    return ReadRoot(shared, data, size, copy, release, t, obj);
 }
 
 void WriteString(std::string& out, std::string_view s) {
@@ -340,11 +343,16 @@ void WriteValue(std::string& out, const TypeDesc& t, const void* obj, int depth)
 }  // namespace
 
 Eng::Status RecordJson::ReadInto(std::string_view text, const Refl::TypeDesc& type, void* obj) {
-    return Read(text.data(), text.size(), true, type, obj);
+    return Read(text.data(), text.size(), true, nullptr, type, obj);
 }
 
 Eng::Status RecordJson::ReadPadded(const char* data, std::size_t size, const Refl::TypeDesc& type, void* obj) {
-    return Read(data, size, false, type, obj);
+    return Read(data, size, false, nullptr, type, obj);
+}
+
+Eng::Status RecordJson::ReadConsuming(std::string& buffer, const Refl::TypeDesc& type, void* obj) {
+    const bool padded = buffer.capacity() >= buffer.size() + PADDING;
+    return Read(buffer.data(), buffer.size(), !padded, &buffer, type, obj);
 }
 
 void RecordJson::Write(std::string& out, const Refl::TypeDesc& type, const void* obj) {

@@ -26,12 +26,20 @@ public:
     // As ReadInto, parsing `size` bytes at `data` without copying them; the buffer must
     // hold PADDING readable bytes after the data.
     static Eng::Status ReadPadded(const char* data, std::size_t size, const Refl::TypeDesc& type, void* obj);
+    // As ReadPadded (copying when `buffer` lacks the padding), and frees `buffer` as soon as
+    // it is parsed, before the records are built.
+    static Eng::Status ReadConsuming(std::string& buffer, const Refl::TypeDesc& type, void* obj);
     // Appends the JSON of `obj` to `out`.
     static void Write(std::string& out, const Refl::TypeDesc& type, const void* obj);
 
+    // Reads over a copy of `obj` (missing keys keep its values) and replaces `obj` only
+    // when the whole text was read.
     template <class T>
     static Eng::Status FromJsonInto(std::string_view text, T& obj) {
-        return ReadInto(text, Refl::TypeOf<T>(), &obj);
+        T temp = obj;
+        auto st = ReadInto(text, Refl::TypeOf<T>(), &temp);
+        if (st) obj = std::move(temp);
+        return st;
     }
     // A new T read from `text`.
     template <class T>
