@@ -8,6 +8,7 @@
 #include "engine/core/Utf16.h"
 #include "engine/scene/EventSystem.h"
 #include "engine/scene/Node.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace Eng {
@@ -296,6 +297,40 @@ void InputField::OnDestroy() {
         sFocus = nullptr;
         TextInputFocusChanged().Invoke(false);
     }
+}
+
+void InputField::LateUpdate() {
+    UpdateCaret();
+}
+
+void InputField::UpdateCaret() {
+    Text* t = textComponent.Get();
+    if (!t || !t->node()) return;
+    if (!mCaretNode && mFocused) {
+        Node* caret = Node::Create("Caret", t->node());
+        caret->AddComponent<Image>()->raycastTarget = false;
+        mCaretNode = caret;
+    }
+    Node* caret = mCaretNode.Get();
+    if (!caret) return;
+    const bool show = mFocused && mCaretVisible && !readOnly;
+    if (caret->ActiveSelf() != show) caret->SetActive(show);
+    if (!show) return;
+    // Where the caret sits in what is shown: masks stand for the text, and the
+    // composition comes before the caret.
+    const int perUnit = contentType == ContentType::Password ? Utf16Length(asteriskChar) : 1;
+    const int index = mCaret * perUnit + Utf16Length(mComposition);
+    const auto& carets = (t->GetMesh(), t->LastLayout()).carets;
+    const float size = t->FontSize();
+    Vec2 at{0, 0};
+    if (index >= 0 && index < int(carets.size())) at = carets[index];
+    RectTransform& ct = caret->Transform();
+    const Vec2 pivot = t->node()->Transform().Pivot();
+    ct.SetAnchors(pivot, pivot);  // anchored at the text's origin: positions are in its space
+    ct.SetPivot(Vec2{0.5f, 0});
+    ct.SetSizeDelta(Vec2{caretWidth, size * 1.15f});
+    ct.SetAnchoredPosition(Vec2{at.x, at.y - size * 0.25f});
+    if (auto* image = caret->GetComponent<Image>()) image->color = caretColor;
 }
 
 void InputField::Update() {

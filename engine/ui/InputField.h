@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Event.h"
+#include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
@@ -27,9 +28,11 @@ public:
     int characterLimit = 0;   // UTF-16 units; 0: no limit
     ContentType contentType = ContentType::Standard;
     LineType lineType = LineType::SingleLine;
-    std::string asteriskChar = "*";  // mask shown per UTF-16 unit of a password
-    bool readOnly = false;           // focusable, but typing changes nothing
-    float caretBlinkRate = 0.85f;    // blinks per second (real time)
+    std::string asteriskChar = "*";              // mask shown per UTF-16 unit of a password
+    bool readOnly = false;                       // focusable, but typing changes nothing
+    float caretBlinkRate = 0.85f;                // blinks per second (real time)
+    float caretWidth = 3;                        // UI units
+    Color caretColor{0.91f, 0.886f, 0.839f, 1};  // drawn over the text
 
     // Invoked with the new text after every change.
     Event<const std::string&> onValueChanged;
@@ -78,6 +81,7 @@ protected:
     void OnDisable() override;
     void OnDestroy() override;
     void Update() override;
+    void LateUpdate() override;
 
 private:
     void SetTextInternal(std::string text, bool notify);
@@ -88,6 +92,8 @@ private:
     void UpdateLabel();
     int PrevCharStart(int pos) const;
     int NextCharEnd(int pos) const;
+    // Places the caret bar at the caret's position in the laid-out display text.
+    void UpdateCaret();
 
     std::string mText;                           // UTF-8 text
     std::u16string mUnits;                       // the same text as UTF-16, for editing
@@ -98,6 +104,7 @@ private:
     bool mFocused = false;                       // receiving keys
     bool mCaretVisible = false;                  // blink phase
     float mBlinkStart = 0;                       // real time the blink phase started
+    Ref<Node> mCaretNode;                        // the caret bar, made on first focus
     static inline InputField* sFocus = nullptr;  // the focused field
 };
 

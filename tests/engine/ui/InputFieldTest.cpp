@@ -46,6 +46,12 @@ TEST_F(InputFieldTest, LimitCountsUtf16UnitsAndNeverSplitsAPair) {
     events.TextInput("\xE4\xBD\xA0\xE5\xA5\xBD");  // two Chinese characters: room for one
     EXPECT_EQ(field->GetText(), "ab\xF0\x9F\x98\x80\xE4\xBD\xA0");
     EXPECT_EQ(text->GetText(), field->GetText());
+    Frame();
+    // The caret bar stands after the last character shown.
+    Node* caret = text->node()->FindChild("Caret");
+    ASSERT_NE(caret, nullptr);
+    EXPECT_TRUE(caret->ActiveSelf());
+    EXPECT_NEAR(caret->Transform().AnchoredPosition().x, text->LastLayout().carets.back().x, 0.01);
 
     events.KeyDown(KeyCode::Backspace);
     events.KeyDown(KeyCode::Backspace);  // the emoji goes as one character
