@@ -6,6 +6,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RecyclingListView.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
 namespace {
@@ -188,6 +189,33 @@ TEST_F(LayoutTest, RecyclingListMakesOnlyTheVisibleCells) {
     Frames(2);
     EXPECT_LE(list->ActiveCellCount(), 7);
     EXPECT_LE(list->CreatedCellCount(), 7);
+
+    // Measured sizes: 50, 150, 50, 150 ... fill the 400-unit view with items 0..3.
+    list->sizeCallback = [](int i) { return i % 2 == 0 ? 50.0f : 150.0f; };
+    list->countCallback = [] { return 100; };
+    list->JumpToIndex(0);
+    list->ReloadData();
+    EXPECT_EQ(list->ItemCount(), 100);
+    EXPECT_NEAR(list->ItemOffset(3), 250, 0.01);
+    EXPECT_EQ(list->ActiveCellCount(), 5);
+    ASSERT_NE(list->CellAtIndex(3), nullptr);
+    EXPECT_NEAR(list->CellAtIndex(3)->Transform().Size().y, 150, 0.01);
+    EXPECT_NEAR(scroll->content->Transform().Size().y, 50 * 50 + 150 * 50, 0.01);
+}
+
+TEST_F(LayoutTest, FitterSizesATextToItsPreferredWidth) {
+    Node* n = MakeNode("label", Vec2{0, 0}, Vec2{10, 50});
+    auto* text = n->AddComponent<Text>();
+    text->SetHorizontalOverflow(HorizontalWrapMode::Overflow);
+    text->SetText("\xE5\xA4\x9C night");
+    auto* fitter = n->AddComponent<ContentSizeFitter>();
+    fitter->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+    Frame();
+    EXPECT_NEAR(n->Transform().Size().x, TextLayout::PreferredWidth(text->GetText(), text->Settings()), 0.01);
+    const float oneLine = n->Transform().Size().x;
+    text->SetText("\xE5\xA4\x9C night, longer");
+    Frame();
+    EXPECT_GT(n->Transform().Size().x, oneLine);
 }
 
 }  // namespace

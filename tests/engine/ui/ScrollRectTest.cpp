@@ -57,6 +57,15 @@ TEST_F(ScrollRectTest, ElasticEdgeSpringsBackClampedEdgeStops) {
     EXPECT_NEAR(Y(), 0, 0.01);
 }
 
+TEST_F(ScrollRectTest, WheelScrollsBySensitivityAndClampedStopsAtTheEdge) {
+    scroll->movementType = ScrollRect::MovementType::Clamped;
+    Move(Vec2{0, 0});
+    events.Scroll(Vec2{0, -2});  // two steps down: the content moves up
+    EXPECT_NEAR(Y(), 2 * scroll->scrollSensitivity, 0.01);
+    events.Scroll(Vec2{0, 50});
+    EXPECT_NEAR(Y(), 0, 0.01);
+}
+
 TEST_F(ScrollRectTest, ScrollbarShowsAndSetsThePosition) {
     Node* barNode = MakeNode("bar", Vec2{220, 0}, Vec2{20, 400});
     Node* handle = MakeNode("handle", Vec2{0, 0}, Vec2{0, 0}, barNode);
