@@ -19,12 +19,6 @@ public:
     }
 
     bool IsRenderTarget() const override { return true; }
-
-    // GL framebuffer name, for the renderer; 0 until first drawn into.
-    uint32_t& FramebufferId() { return mFramebuffer; }
-
-private:
-    uint32_t mFramebuffer = 0;  // owned by the renderer's GL context
 };
 
 }  // namespace Eng

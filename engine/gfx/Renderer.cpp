@@ -262,6 +262,7 @@ Status Renderer::Init() {
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    m.contextId = GpuGarbage::NewContextId();
     m.ready = true;
     sCurrent = this;
     return {};
@@ -285,7 +286,7 @@ void Renderer::Impl::EnsureIndices(int quads) {
 
 void Renderer::Impl::CollectGarbage() {
     std::vector<uint32_t> textures, framebuffers;
-    GpuGarbage::Take(textures, framebuffers);
+    GpuGarbage::Take(contextId, textures, framebuffers);
     if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
     if (!framebuffers.empty())
         glDeleteFramebuffers(static_cast<GLsizei>(framebuffers.size()), framebuffers.data());
@@ -295,6 +296,11 @@ void Renderer::Impl::CollectGarbage() {
 
 void Renderer::Impl::Upload(Texture& t) {
     Texture::GpuState& gpu = t.Gpu();
+    if (gpu.context != contextId) {
+        // Made in another (earlier) context: its names mean nothing here.
+        gpu = Texture::GpuState{};
+        gpu.context = contextId;
+    }
     const bool fresh = gpu.id == 0;
     if (fresh) glGenTextures(1, &gpu.id);
     glBindTexture(GL_TEXTURE_2D, gpu.id);
@@ -352,7 +358,7 @@ void Renderer::Impl::BindTarget(RenderTexture* target, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     } else {
         Upload(*target);
-        uint32_t& fbo = target->FramebufferId();
+        uint32_t& fbo = target->Gpu().framebuffer;
         if (fbo == 0) {
             glGenFramebuffers(1, &fbo);
             glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -63,6 +63,7 @@ struct UIBatch {
 
 struct Renderer::Impl {
     bool ready = false;
+    uint64_t contextId = 0;  // GpuGarbage id of this renderer's context
     GlFlavor flavor = GlFlavor::ES3;
     RenderStats stats;
     float effectTime = 0;

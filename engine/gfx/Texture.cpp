@@ -30,7 +30,8 @@ Texture::Texture(int width, int height, NoPixels)
     : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mFormat(TextureFormat::RGBA8) {}
 
 Texture::~Texture() {
-    GpuGarbage::AddTexture(mGpu.id);
+    GpuGarbage::AddTexture(mGpu.context, mGpu.id);
+    GpuGarbage::AddFramebuffer(mGpu.context, mGpu.framebuffer);
 }
 
 Result<std::shared_ptr<Texture>> Texture::Decode(std::string_view bytes) {
@@ -65,7 +66,13 @@ const std::shared_ptr<Texture>& Texture::White() {
     return white;
 }
 
+void Texture::EnsurePixels() {
+    if (mPixels.empty() && !IsRenderTarget())
+        mPixels.assign(static_cast<size_t>(mWidth) * mHeight * BytesPerPixel(), 0);
+}
+
 uint8_t* Texture::MutablePixels() {
+    EnsurePixels();
     MarkDirty(0, 0, mWidth, mHeight);
     return mPixels.data();
 }
@@ -85,9 +92,14 @@ void Texture::MarkDirty(int x, int y, int w, int h) {
 void Texture::MarkUploaded() {
     mDirtyAll = false;
     mDirtyW = mDirtyH = 0;
+    if (discardPixelsAfterUpload && !mPixels.empty()) {
+        mPixels.clear();
+        mPixels.shrink_to_fit();
+    }
 }
 
 void Texture::UpdateRect(int x, int y, int w, int h, const uint8_t* data, int srcStride) {
+    EnsurePixels();
     if (mPixels.empty() || !data) return;
     const int bpp = BytesPerPixel();
     if (srcStride <= 0) srcStride = w * bpp;
@@ -104,6 +116,7 @@ void Texture::UpdateRect(int x, int y, int w, int h, const uint8_t* data, int sr
 }
 
 void Texture::Fill(Color color) {
+    EnsurePixels();
     if (mPixels.empty()) return;
     if (mFormat == TextureFormat::R8) {
         std::fill(mPixels.begin(), mPixels.end(), ToByte(color.a));
@@ -115,6 +128,7 @@ void Texture::Fill(Color color) {
 }
 
 void Texture::SetPixel(int x, int y, Color color) {
+    EnsurePixels();
     if (mPixels.empty() || x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
     uint8_t* p = &mPixels[(static_cast<size_t>(y) * mWidth + x) * BytesPerPixel()];
     if (mFormat == TextureFormat::R8) {
@@ -138,7 +152,8 @@ void Texture::Resize(int width, int height) {
     if (!IsRenderTarget()) {
         const int bpp = BytesPerPixel();
         std::vector<uint8_t> grown(static_cast<size_t>(width) * height * bpp, 0);
-        const int rows = std::min(height, mHeight), cols = std::min(width, mWidth);
+        // A discarded buffer (see discardPixelsAfterUpload) has nothing to keep.
+        const int rows = mPixels.empty() ? 0 : std::min(height, mHeight), cols = std::min(width, mWidth);
         for (int r = 0; r < rows; ++r)
             std::memcpy(&grown[static_cast<size_t>(r) * width * bpp],
                         &mPixels[static_cast<size_t>(r) * mWidth * bpp], static_cast<size_t>(cols) * bpp);

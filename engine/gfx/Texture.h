@@ -68,11 +68,17 @@ public:
     TextureFilter filter = TextureFilter::Linear;  // sampling between texels
     TextureWrap wrap = TextureWrap::Clamp;         // sampling outside 0..1
     std::string name;                              // for logs
+    // Drop the CPU pixels once they are on the GPU (large pictures that never
+    // change: backgrounds). Pixel reads then see transparent black, and a later
+    // pixel update starts from a cleared image.
+    bool discardPixelsAfterUpload = false;
 
     // --- for the renderer -------------------------------------------------------
     struct GpuState {
-        uint32_t id = 0;                               // GL texture name, 0 before the first upload
-        int width = 0, height = 0;                     // size of the GPU image
+        uint64_t context = 0;       // renderer context the names below belong to
+        uint32_t id = 0;            // GL texture name, 0 before the first upload
+        uint32_t framebuffer = 0;   // GL framebuffer of a render target, 0 until drawn into
+        int width = 0, height = 0;  // size of the GPU image
         TextureFilter filter = TextureFilter::Linear;  // sampling state last set
         TextureWrap wrap = TextureWrap::Clamp;         // wrap state last set
     };
@@ -91,6 +97,8 @@ protected:
     struct NoPixels {};
     Texture(int width, int height, NoPixels);
     void MarkDirty(int x, int y, int w, int h);
+    // Re-creates a discarded pixel buffer (cleared) before a write.
+    void EnsurePixels();
 
     int mWidth = 0;                                          // pixels
     int mHeight = 0;                                         // pixels

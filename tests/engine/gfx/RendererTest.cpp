@@ -167,6 +167,23 @@ TEST_F(RendererTest, TextureSubRectUpdatesReachTheGpu) {
     ExpectColor(At(frame, 300, -300), Color{1, 0, 0, 1});
 }
 
+TEST_F(RendererTest, DiscardedPixelsStayOnTheGpuAndLaterUpdatesStartCleared) {
+    auto tex = std::make_shared<Texture>(2, 2);
+    tex->Fill(Color{0, 1, 0, 1});
+    tex->discardPixelsAfterUpload = true;
+    Node* n = Quad(Layer(), Vec2{0, 0}, Vec2{800, 800}, Color{1, 1, 1, 1});
+    n->GetComponent<Graphic>()->texture = tex;
+    auto frame = Frame();
+    ExpectColor(At(frame, 0, 0), Color{0, 1, 0, 1});
+    EXPECT_EQ(tex->GetPixel(0, 0), (Color{0, 0, 0, 0}));
+    frame = Frame();
+    ExpectColor(At(frame, 0, 0), Color{0, 1, 0, 1});
+    tex->SetPixel(0, 0, Color{1, 0, 0, 1});
+    EXPECT_EQ(tex->GetPixel(1, 1), (Color{0, 0, 0, 0}));
+    tex->Resize(4, 4);
+    EXPECT_EQ(tex->Width(), 4);
+}
+
 TEST_F(RendererTest, TextDrawsGlyphsInOneBatch) {
     if (!TextLayout::AtlasTexture()) GTEST_SKIP();
     Node* n = Layer()->CreateChild("text");
