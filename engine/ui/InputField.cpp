@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/Utf16.h"
 #include "engine/scene/EventSystem.h"
@@ -236,6 +237,26 @@ void InputField::OnKeyDown(KeyEventData& e) {
     if (!mFocused) return;
     e.used = true;
     const int n = int(mUnits.size());
+    EventSystem* es = EventSystem::Current();
+    const bool ctrl = es && (es->IsKeyHeld(KeyCode::LeftCtrl) || es->IsKeyHeld(KeyCode::RightCtrl));
+    if (ctrl) {
+        const int lo = std::min(mCaret, mAnchor), hi = std::max(mCaret, mAnchor);
+        if (e.key == KeyFromChar('a')) {
+            SelectAll();
+            return;
+        }
+        // A password never leaves the field through the clipboard.
+        if ((e.key == KeyFromChar('c') || e.key == KeyFromChar('x')) &&
+            contentType != ContentType::Password) {
+            if (hi > lo) Platform::Get()->SetClipboard(ToUtf8(mUnits.substr(lo, hi - lo)));
+            if (e.key == KeyFromChar('x') && !readOnly) DeleteSelection();
+            return;
+        }
+        if (e.key == KeyFromChar('v')) {
+            InsertText(Platform::Get()->GetClipboard());  // the limit and the content type apply
+            return;
+        }
+    }
     switch (e.key) {
         case KeyCode::Backspace:
             if (readOnly) break;

@@ -3,6 +3,7 @@
 #include "engine/ui/InputField.h"
 
 #include "UiTestScene.h"
+#include "engine/core/Platform.h"
 #include "engine/core/Utf16.h"
 #include "engine/ui/Text.h"
 
@@ -82,6 +83,25 @@ TEST_F(InputFieldTest, PasswordShowsOneMaskPerUnitAndCompositionAtCaret) {
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0], "pa\xF0\x9F\x98\x80");
     EXPECT_EQ(field->DisplayText(), "pa\xF0\x9F\x98\x80");
+}
+
+TEST_F(InputFieldTest, PasteKeepsTheLimitAndPasswordsDoNotCopy) {
+    field->characterLimit = 3;
+    Tap(Vec2{0, 0});
+    Platform::Get()->SetClipboard("ab\xF0\x9F\x98\x80");
+    events.KeyDown(KeyCode::LeftCtrl);
+    events.KeyDown(KeyFromChar('v'));
+    EXPECT_EQ(field->GetText(), "ab");  // the emoji would need 2 more units
+    events.KeyDown(KeyFromChar('a'));
+    events.KeyDown(KeyFromChar('c'));
+    EXPECT_EQ(Platform::Get()->GetClipboard(), "ab");
+
+    field->contentType = InputField::ContentType::Password;
+    Platform::Get()->SetClipboard("");
+    events.KeyDown(KeyFromChar('a'));
+    events.KeyDown(KeyFromChar('c'));
+    EXPECT_EQ(Platform::Get()->GetClipboard(), "");
+    events.KeyUp(KeyCode::LeftCtrl);
 }
 
 TEST_F(InputFieldTest, IntegerFieldDropsOtherCharacters) {
