@@ -406,6 +406,7 @@ void Renderer::Impl::Walk(Node* node, float parentAlpha, const ClipState& parent
     if (viewport) {
         // The 3D scene replaces the UI drawing of this subtree.
         FlushBatches();
+        alpha3d = alpha;
         Draw3D(*viewport);
         return;
     }
@@ -514,7 +515,7 @@ void Renderer::Impl::FlushBatches() {
         if (prog != bound) {
             glUseProgram(prog->id);
             bound = prog;
-            glUniform4f(prog->view, viewScaleX, viewScaleY, 0, 0);
+            glUniform4f(prog->view, viewScaleX, viewScaleY, viewOffsetX, viewOffsetY);
             glUniform1f(prog->time, effectTime);
         }
         glActiveTexture(GL_TEXTURE0);
@@ -550,9 +551,16 @@ void Renderer::Impl::FlushBatches() {
     frameTextures.clear();
 }
 
-void Renderer::Impl::DrawUI(Node* root) {
-    viewScaleX = 2.0f / rootWidth;
-    viewScaleY = 2.0f / rootHeight;
+Vec2 Renderer::Impl::WorldToTarget(Vec2 p) const {
+    return Vec2{((p.x * viewScaleX + viewOffsetX) * 0.5f + 0.5f) * targetWidth,
+                ((p.y * viewScaleY + viewOffsetY) * 0.5f + 0.5f) * targetHeight};
+}
+
+void Renderer::Impl::DrawUI(Node* root, const Rect& view) {
+    viewScaleX = 2.0f / std::max(view.width, 1e-6f);
+    viewScaleY = 2.0f / std::max(view.height, 1e-6f);
+    viewOffsetX = -view.Center().x * viewScaleX;
+    viewOffsetY = -view.Center().y * viewScaleY;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const auto start = std::chrono::steady_clock::now();
@@ -594,11 +602,11 @@ void Renderer::DrawFrame(UIRoot& root, int width, int height, RenderTexture* tar
 
     if (requests.empty() && !continuous && !effects) {
         m.BindTarget(target, width, height);
-        m.DrawUI(root.RootNode());
+        m.DrawUI(root.RootNode(), Rect{-m.rootWidth / 2, -m.rootHeight / 2, m.rootWidth, m.rootHeight});
     } else {
         std::shared_ptr<RenderTexture> scene = m.Temporary(width, height);
         m.BindTarget(scene.get(), width, height);
-        m.DrawUI(root.RootNode());
+        m.DrawUI(root.RootNode(), Rect{-m.rootWidth / 2, -m.rootHeight / 2, m.rootWidth, m.rootHeight});
         for (auto& req : requests) {
             auto copy = m.Blur(*scene, req.data);
             if (copy && req.callback) deliveries.emplace_back(std::move(req.callback), std::move(copy));
@@ -623,7 +631,16 @@ void Renderer::DrawToTexture(UIRoot& root, RenderTexture& target) {
     m.CollectGarbage();
     m.rootWidth = root.Width(), m.rootHeight = root.Height();
     m.BindTarget(&target, target.Width(), target.Height());
-    m.DrawUI(root.RootNode());
+    m.DrawUI(root.RootNode(), Rect{-m.rootWidth / 2, -m.rootHeight / 2, m.rootWidth, m.rootHeight});
+    m.BindTarget(nullptr, m.fbWidth, m.fbHeight);
+}
+
+void Renderer::DrawToTexture(Node& node, const Rect& view, RenderTexture& target) {
+    Impl& m = *mImpl;
+    if (!m.ready) return;
+    m.CollectGarbage();
+    m.BindTarget(&target, target.Width(), target.Height());
+    m.DrawUI(&node, view);
     m.BindTarget(nullptr, m.fbWidth, m.fbHeight);
 }
 

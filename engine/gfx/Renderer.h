@@ -13,6 +13,7 @@
 #include "engine/core/Result.h"
 #include "engine/gfx/BlurData.h"
 #include "engine/gfx/RenderStats.h"
+#include "engine/scene/Rect.h"
 
 namespace Eng {
 
@@ -46,6 +47,9 @@ public:
     void Draw(UIRoot& root, RenderTexture& target);
     // Draws only the UI tree of `root` into `target` (no post effects, no blur requests).
     void DrawToTexture(UIRoot& root, RenderTexture& target);
+    // Draws the subtree of `node` (active in the hierarchy) with the world rect
+    // `view` filling `target`: a render-to-texture camera over part of the UI.
+    void DrawToTexture(Node& node, const Rect& view, RenderTexture& target);
 
     // Blurs `source` now (down-sampling, iterations) into a new render texture.
     std::shared_ptr<RenderTexture> Blur(const std::shared_ptr<Texture>& source, const BlurData& data);

@@ -51,11 +51,9 @@ void Collect(const Viewport3D& vp, const Node* node, glm::vec3 cameraPos, std::v
 void Renderer::Impl::Draw3D(Viewport3D& viewport) {
     Camera3D* cam = viewport.FindCamera();
     const Rect r = viewport.node()->Transform().WorldRect();
-    // World rect to pixels of the bound target (UI origin at the centre, y up).
-    const int x0 = static_cast<int>(std::floor((r.xMin() / rootWidth + 0.5f) * targetWidth));
-    const int y0 = static_cast<int>(std::floor((r.yMin() / rootHeight + 0.5f) * targetHeight));
-    const int x1 = static_cast<int>(std::ceil((r.xMax() / rootWidth + 0.5f) * targetWidth));
-    const int y1 = static_cast<int>(std::ceil((r.yMax() / rootHeight + 0.5f) * targetHeight));
+    const Vec2 lo = WorldToTarget(r.Min()), hi = WorldToTarget(r.Max());
+    const int x0 = static_cast<int>(std::floor(lo.x)), y0 = static_cast<int>(std::floor(lo.y));
+    const int x1 = static_cast<int>(std::ceil(hi.x)), y1 = static_cast<int>(std::ceil(hi.y));
     if (x1 <= x0 || y1 <= y0) return;
     glViewport(x0, y0, x1 - x0, y1 - y0);
     glEnable(GL_SCISSOR_TEST);
@@ -133,7 +131,7 @@ void Renderer::Impl::Draw3D(Viewport3D& viewport) {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(icount * 4), idx, GL_STREAM_DRAW);
             const glm::mat4 mvp = vpMatrix * item.world;
             glUniformMatrix4fv(p3dMvp, 1, GL_FALSE, glm::value_ptr(mvp));
-            glUniform4f(p3dColor, color.r, color.g, color.b, color.a);
+            glUniform4f(p3dColor, color.r, color.g, color.b, color.a * alpha3d);
             glUniform1f(p3dFlipV, tex->IsRenderTarget() ? 0.0f : 1.0f);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, tex->Gpu().id);

@@ -85,7 +85,8 @@ struct Renderer::Impl {
     std::vector<GpuVertex> vertices;
     std::vector<UIBatch> batches;
     std::vector<std::shared_ptr<Texture>> frameTextures;  // alive until the batches are drawn
-    float viewScaleX = 1, viewScaleY = 1;                 // world to clip space
+    float viewScaleX = 1, viewScaleY = 1;                 // world to clip space: scale
+    float viewOffsetX = 0, viewOffsetY = 0;               // and offset
     int targetWidth = 0, targetHeight = 0;                // pixels of the bound target
     int fbWidth = 0, fbHeight = 0;                        // last default framebuffer size
     float rootWidth = 1920, rootHeight = 1080;            // UI units of the root drawn
@@ -102,10 +103,14 @@ struct Renderer::Impl {
 
     // --- UI pass ---
     void Walk(Node* node, float parentAlpha, const ClipState& clip, const MaskState& mask);
+    float alpha3d = 1;  // canvas-group alpha of the viewport being drawn
     void AddGraphicQuads(Node* node, class Graphic& graphic, float alpha, const ClipState& clip,
                          const MaskState& mask);
     void FlushBatches();
-    void DrawUI(Node* root);
+    // Clears and draws the tree from `start` with the world rect `view` filling the target.
+    void DrawUI(Node* start, const Rect& view);
+    // World point to pixels of the bound target.
+    Vec2 WorldToTarget(Vec2 p) const;
     void ApplyMaterial(GlProgram& program, const Material& material, int& unit);
 
     // --- effects (RendererEffects.cpp) ---

@@ -8,6 +8,7 @@
 #include "engine/gfx/Material.h"
 #include "engine/gfx/PostEffects.h"
 #include "engine/gfx/RectClip.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/TextLayout.h"
 #include "engine/gfx/Texture.h"
 #include "engine/scene/CanvasGroup.h"
@@ -182,6 +183,18 @@ TEST_F(RendererTest, DiscardedPixelsStayOnTheGpuAndLaterUpdatesStartCleared) {
     EXPECT_EQ(tex->GetPixel(1, 1), (Color{0, 0, 0, 0}));
     tex->Resize(4, 4);
     EXPECT_EQ(tex->Width(), 4);
+}
+
+TEST_F(RendererTest, SubtreeDrawnIntoATextureFillsItWithTheViewRect) {
+    Node* card = Quad(Layer(), Vec2{500, 200}, Vec2{200, 100}, Color{1, 0, 0, 1});
+    Quad(card, Vec2{50, 0}, Vec2{100, 100}, Color{0, 0, 1, 1});       // right half of the card
+    Quad(Layer(), Vec2{-500, 0}, Vec2{300, 300}, Color{0, 1, 0, 1});  // not in the subtree
+    auto target = RenderTexture::Create(40, 20);
+    gl->Renderer().DrawToTexture(*card, card->Transform().WorldRect(), *target);
+    auto pixels = gl->Renderer().ReadPixels(*target);
+    ExpectColor(pixels->GetPixel(5, 10), Color{1, 0, 0, 1});
+    ExpectColor(pixels->GetPixel(35, 10), Color{0, 0, 1, 1});
+    ExpectColor(pixels->GetPixel(19, 2), Color{1, 0, 0, 1});
 }
 
 TEST_F(RendererTest, TextDrawsGlyphsInOneBatch) {
