@@ -45,6 +45,22 @@ TEST_F(ScrollRectTest, ContentFollowsTheDragThenCoastsAndStops) {
     EXPECT_LE(Y(), 800.01);  // never rests past the bottom edge
 }
 
+TEST_F(ScrollRectTest, HorizontalContentFollowsAlongXOnly) {
+    content->Transform().SetAnchors(Vec2{0, 0}, Vec2{0, 1});
+    content->Transform().SetPivot(Vec2{0, 0.5f});
+    content->Transform().SetSizeDelta(Vec2{1200, 0});
+    content->Transform().SetAnchoredPosition(Vec2{0, 0});
+    scroll->horizontal = true;
+    scroll->vertical = false;
+    scroll->inertia = false;
+    Frame();
+    Drag(Vec2{100, 0}, Vec2{-100, 80}, 10);
+    Frames(5);
+    EXPECT_NEAR(content->Transform().AnchoredPosition().x, -200, 0.01);
+    EXPECT_NEAR(content->Transform().AnchoredPosition().y, 0, 0.01);
+    EXPECT_NEAR(scroll->HorizontalNormalizedPosition(), 200.0f / 800, 1e-4);
+}
+
 TEST_F(ScrollRectTest, ElasticEdgeSpringsBackClampedEdgeStops) {
     Drag(Vec2{0, 100}, Vec2{0, -100}, 10);  // pull down past the top
     EXPECT_LT(Y(), 0);
