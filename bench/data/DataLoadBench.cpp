@@ -29,7 +29,8 @@ std::shared_ptr<JConInfo> MakeItem(int id, int chapter) {
     c->chapterid = chapter;
     c->index = static_cast<float>(id % 100);
     c->type = id % 5 == 0 ? eConType::Aside0 : eConType::Dialogue1;
-    c->cont = "夜深了，走廊尽头的钟又响了一声。{split}她停下脚步，回头看了看身后那扇半开的门。" + std::to_string(id);
+    c->cont = "夜深了，走廊尽头的钟又响了一声。{split}她停下脚步，回头看了看身后那扇半开的门。" +
+              std::to_string(id);
     c->roleid = 1000 + id % 40;
     c->roledata = std::make_shared<JRoledata>();
     c->roledata->say = std::make_shared<JRoleDataInfo>();
@@ -117,9 +118,11 @@ void BM_RawOpensslDecodeDecrypt(benchmark::State& state) {
     std::string bytes(text.size() / 4 * 3 + 16, '\0');
     for (auto _ : state) {
         auto* out = reinterpret_cast<unsigned char*>(bytes.data());
-        int n = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+        int n = EVP_DecodeBlock(out, reinterpret_cast<const unsigned char*>(text.data()),
+                                static_cast<int>(text.size()));
         EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-        EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr);
+        EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.data()), nullptr);
         EVP_CIPHER_CTX_set_padding(ctx, 0);  // EVP_DecodeBlock keeps the zero bytes of "=" padding
         int outLen = 0;
         EVP_DecryptUpdate(ctx, out, &outLen, out, n / 16 * 16);

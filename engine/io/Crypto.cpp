@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace Eng {
@@ -37,21 +37,27 @@ using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using PkeyCtx = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
 
-const unsigned char* Bytes(std::string_view s) { return reinterpret_cast<const unsigned char*>(s.data()); }
-unsigned char* Bytes(std::string& s) { return reinterpret_cast<unsigned char*>(s.data()); }
+const unsigned char* Bytes(std::string_view s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
+unsigned char* Bytes(std::string& s) {
+    return reinterpret_cast<unsigned char*>(s.data());
+}
 
 // Runs the cipher over `in` into `out` (which may be `in` itself); returns the bytes written.
 Result<std::size_t> RunCipher(bool encrypt, std::string_view key, const unsigned char* in, std::size_t inLen,
                               unsigned char* out) {
     if (key.size() != AES_BLOCK) return Fail("AES key must be 16 bytes");
     CipherCtx ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, Bytes(key), nullptr, encrypt ? 1 : 0) != 1)
+    if (!ctx ||
+        EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, Bytes(key), nullptr, encrypt ? 1 : 0) != 1)
         return Fail("AES: cannot set up the cipher");
     std::size_t written = 0;
     for (std::size_t pos = 0; pos < inLen; pos += CHUNK) {
         int piece = static_cast<int>(std::min(CHUNK, inLen - pos));
         int outLen = 0;
-        if (EVP_CipherUpdate(ctx.get(), out + written, &outLen, in + pos, piece) != 1) return Fail("AES: cipher failed");
+        if (EVP_CipherUpdate(ctx.get(), out + written, &outLen, in + pos, piece) != 1)
+            return Fail("AES: cipher failed");
         written += static_cast<std::size_t>(outLen);
     }
     int finalLen = 0;
@@ -82,9 +88,10 @@ Result<std::string> BigNumParam(const RsaKeyParts& key, bool priv, Pkey& out) {
     };
     if (key.n.empty() || key.e.empty()) return Fail("RSA: the key has no modulus or exponent");
     if (priv && key.d.empty()) return Fail("RSA: the key has no private exponent");
-    std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> bld(OSSL_PARAM_BLD_new(), OSSL_PARAM_BLD_free);
-    auto n = bn(key.n), e = bn(key.e), d = bn(key.d), p = bn(key.p), q = bn(key.q), dp = bn(key.dp), dq = bn(key.dq),
-         qi = bn(key.qi);
+    std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> bld(OSSL_PARAM_BLD_new(),
+                                                                        OSSL_PARAM_BLD_free);
+    auto n = bn(key.n), e = bn(key.e), d = bn(key.d), p = bn(key.p), q = bn(key.q), dp = bn(key.dp),
+         dq = bn(key.dq), qi = bn(key.qi);
     OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_N, n.get());
     OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_RSA_E, e.get());
     if (priv) {
@@ -152,7 +159,9 @@ std::string Crypto::Hex(std::string_view bytes) {
     return out;
 }
 
-std::string Crypto::Md5Hex(std::string_view data) { return Hex(Md5(data)); }
+std::string Crypto::Md5Hex(std::string_view data) {
+    return Hex(Md5(data));
+}
 
 std::string Crypto::Base64Encode(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');

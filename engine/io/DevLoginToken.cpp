@@ -8,9 +8,12 @@
 
 namespace Eng {
 
-bool DevLoginToken::Enabled() { return BuildSettings::DEV_LOGIN_SECRET[0] != '\0'; }
+bool DevLoginToken::Enabled() {
+    return BuildSettings::DEV_LOGIN_SECRET[0] != '\0';
+}
 
-std::string DevLoginToken::MacKeyWith(std::string_view secret, std::string_view kid, std::string_view profileName) {
+std::string DevLoginToken::MacKeyWith(std::string_view secret, std::string_view kid,
+                                      std::string_view profileName) {
     std::string message;
     message.reserve(kid.size() + profileName.size());
     message.append(kid);

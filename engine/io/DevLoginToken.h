@@ -30,7 +30,8 @@ public:
     static bool Check(std::string_view kid, std::string_view profileName, std::string_view macKey);
 
     // The same operations under an explicit secret (tests, tools).
-    static std::string MacKeyWith(std::string_view secret, std::string_view kid, std::string_view profileName);
+    static std::string MacKeyWith(std::string_view secret, std::string_view kid,
+                                  std::string_view profileName);
     static bool CheckWith(std::string_view secret, std::string_view kid, std::string_view profileName,
                           std::string_view macKey);
 };

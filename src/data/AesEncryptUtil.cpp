@@ -35,6 +35,10 @@ std::string AesEncryptUtil::Decrypt(std::string_view objOrigin) {
     return std::move(plain).value();
 }
 
-std::string AesEncryptUtil::GetHash(std::string_view input) { return Eng::Crypto::Md5(input); }
+std::string AesEncryptUtil::GetHash(std::string_view input) {
+    return Eng::Crypto::Md5(input);
+}
 
-std::string AesEncryptUtil::Md5Sum(std::string_view input) { return Eng::Crypto::Md5Hex(input); }
+std::string AesEncryptUtil::Md5Sum(std::string_view input) {
+    return Eng::Crypto::Md5Hex(input);
+}

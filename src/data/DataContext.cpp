@@ -9,8 +9,12 @@ std::shared_ptr<IDataContext>& Slot() {
 }
 }  // namespace
 
-void DataContext::Set(std::shared_ptr<IDataContext> context) { Slot() = std::move(context); }
-IDataContext* DataContext::Get() { return Slot().get(); }
+void DataContext::Set(std::shared_ptr<IDataContext> context) {
+    Slot() = std::move(context);
+}
+IDataContext* DataContext::Get() {
+    return Slot().get();
+}
 
 const JGameDataMaps* DataContext::BaseMaps() {
     auto* c = Get();

@@ -28,9 +28,15 @@ void Write(DataLogLevel level, std::string_view text) {
     }
 #ifdef QEL_DATA_HAS_ENGINE_LOG
     switch (level) {
-    case DataLogLevel::Info: Eng::Log::Info(text); break;
-    case DataLogLevel::Warn: Eng::Log::Warn(text); break;
-    case DataLogLevel::Error: Eng::Log::Error(text); break;
+        case DataLogLevel::Info:
+            Eng::Log::Info(text);
+            break;
+        case DataLogLevel::Warn:
+            Eng::Log::Warn(text);
+            break;
+        case DataLogLevel::Error:
+            Eng::Log::Error(text);
+            break;
     }
 #else
     static const char* names[] = {"info", "warn", "error"};
@@ -45,8 +51,14 @@ void DataLog::SetHook(Hook hook) {
     std::lock_guard lock(gMutex);
     gHook = std::move(hook);
 }
-void DataLog::Info(std::string_view text) { Write(DataLogLevel::Info, text); }
-void DataLog::Warn(std::string_view text) { Write(DataLogLevel::Warn, text); }
-void DataLog::Error(std::string_view text) { Write(DataLogLevel::Error, text); }
+void DataLog::Info(std::string_view text) {
+    Write(DataLogLevel::Info, text);
+}
+void DataLog::Warn(std::string_view text) {
+    Write(DataLogLevel::Warn, text);
+}
+void DataLog::Error(std::string_view text) {
+    Write(DataLogLevel::Error, text);
+}
 
 }  // namespace Qel

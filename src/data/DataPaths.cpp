@@ -21,10 +21,12 @@ Eng::Status DataPaths::CheckRelative(std::string_view relative) {
     return {};
 }
 
-Eng::Result<std::string> DataPaths::Join(std::string_view root, std::string_view relative, std::string_view what) {
+Eng::Result<std::string> DataPaths::Join(std::string_view root, std::string_view relative,
+                                         std::string_view what) {
     if (relative.empty()) return std::string(root);  // nothing appended cannot leave the root
     if (auto st = CheckRelative(relative); !st)
-        return Eng::Fail("refused " + std::string(what) + " \"" + std::string(relative) + "\": " + st.error());
+        return Eng::Fail("refused " + std::string(what) + " \"" + std::string(relative) +
+                         "\": " + st.error());
     std::string out(root);
     out.append(relative);
     return out;

@@ -16,7 +16,8 @@ public:
     static Eng::Status CheckRelative(std::string_view relative);
     // `root` + `relative` (the root itself for an empty one), or an error naming
     // `relative` and `what` it is.
-    static Eng::Result<std::string> Join(std::string_view root, std::string_view relative, std::string_view what);
+    static Eng::Result<std::string> Join(std::string_view root, std::string_view relative,
+                                         std::string_view what);
     // As Join, but a refused path is logged and gives "".
     static std::string JoinOrEmpty(std::string_view root, std::string_view relative, std::string_view what);
 };

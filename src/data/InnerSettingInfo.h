@@ -17,12 +17,12 @@ enum class eLoginMode : int32_t { Account = 0, Chl = 1 };
 class InnerSettingInfo : public SpClass {
 public:
     eServerType ServerType = eServerType::Out;  // server choice
-    std::string DiyServerAddr;                  // base address used with Diy (the game sets the production one)
-    int LineID = 28;                            // story line sent with every request
-    int DebugMode = 0;                          // debug flag sent with every request
-    eLoginMode LoginMode = eLoginMode::Chl;     // login kind
-    bool OpenJump = false;                      // jump button on the reading panel
-    bool OpenQuick = false;                     // fast-read button on the reading panel
+    std::string DiyServerAddr;               // base address used with Diy (the game sets the production one)
+    int LineID = 28;                         // story line sent with every request
+    int DebugMode = 0;                       // debug flag sent with every request
+    eLoginMode LoginMode = eLoginMode::Chl;  // login kind
+    bool OpenJump = false;                   // jump button on the reading panel
+    bool OpenQuick = false;                  // fast-read button on the reading panel
 
     static constexpr const char* KEY = "InnerSettingInfo";
     std::string GetKey() const override { return KEY; }

@@ -7,7 +7,8 @@
 namespace Qel {
 
 bool JBginfo::HasBg() const {
-    return !bgfile.empty() && bgfile != "clear" && bgfile != "black" && bgfile != "white" && bgfile != "follow";
+    return !bgfile.empty() && bgfile != "clear" && bgfile != "black" && bgfile != "white" &&
+           bgfile != "follow";
 }
 
 std::string JBginfo::BGFilePath() const {

@@ -16,15 +16,15 @@ enum class eBGDynamicType : int32_t { TYPE_NULL = 0, TYPE_ENLARGE = 1, TYPE_SHRI
 enum class eMoveDirect : int32_t { TYPE_NULL = 0, RIGHT = 1, LEFT = 2, UP = 3, DOWN = 4 };
 
 struct JBginfo {
-    int bgid = 0;                                        // background id
-    std::string bgfile;                                  // picture/video file, or follow/clear/black/white; empty: no change
+    int bgid = 0;        // background id
+    std::string bgfile;  // picture/video file, or follow/clear/black/white; empty: no change
     eBGDynamicType showtype = eBGDynamicType::TYPE_NULL;  // animation kind
-    std::vector<int> focus;                              // focus point (x, y) of a scale animation
-    float initrate = 0;                                  // starting scale; 0 and 1 are the normal scale
-    float rate = 0;                                      // target scale, or the slide range scale when > 1
+    std::vector<int> focus;                               // focus point (x, y) of a scale animation
+    float initrate = 0;                                   // starting scale; 0 and 1 are the normal scale
+    float rate = 0;                                       // target scale, or the slide range scale when > 1
     eMoveDirect moveto = eMoveDirect::TYPE_NULL;          // slide direction
-    int distance = 0;                                    // carried, not read
-    float time = 0;                                      // animation duration, seconds
+    int distance = 0;                                     // carried, not read
+    float time = 0;                                       // animation duration, seconds
 
     int foucsX() const { return focus.size() == 2 ? focus[0] : 0; }
     int foucsY() const { return focus.size() == 2 ? focus[1] : 0; }

@@ -34,25 +34,25 @@ struct JChapterMapExt {
 };
 
 struct JChapterMap {
-    int chapterid = 0;                           // chapter id
-    int novelid = 0;                             // novel id
+    int chapterid = 0;                            // chapter id
+    int novelid = 0;                              // novel id
     eBranchType stype = eBranchType::BRANCH_NOR;  // kind of chapter; Wechat chapters read on the phone
-    int rootchapterid = 0;                       // main-line chapter it hangs under; 0 for a main-line one
-    int pchapterid = 0;                          // parent chapter of a branch chapter
-    std::string cover;                           // chapter list card picture
-    std::string titleimg;                        // title card picture
-    std::string title;                           // chapter title
-    std::string intro;                           // chapter description
-    int index = 0;                               // chapter number
-    std::string lockdesc;                        // text for a locked chapter
-    int lineid = 0;                              // story line
-    std::string confile;                         // content file, relative to the files cache
-    int iscomplete = 0;                          // carried, not read
-    std::string finishintro;                     // carried, not read
-    int roleid = 0;                              // role of the chapter
-    std::shared_ptr<JChapterMapExt> extdata;     // optional extras
+    int rootchapterid = 0;                        // main-line chapter it hangs under; 0 for a main-line one
+    int pchapterid = 0;                           // parent chapter of a branch chapter
+    std::string cover;                            // chapter list card picture
+    std::string titleimg;                         // title card picture
+    std::string title;                            // chapter title
+    std::string intro;                            // chapter description
+    int index = 0;                                // chapter number
+    std::string lockdesc;                         // text for a locked chapter
+    int lineid = 0;                               // story line
+    std::string confile;                          // content file, relative to the files cache
+    int iscomplete = 0;                           // carried, not read
+    std::string finishintro;                      // carried, not read
+    int roleid = 0;                               // role of the chapter
+    std::shared_ptr<JChapterMapExt> extdata;      // optional extras
 
-    std::shared_ptr<JChapterInfo> ChapterInfo;   // not stored: the server's state, set by the chapter list
+    std::shared_ptr<JChapterInfo> ChapterInfo;  // not stored: the server's state, set by the chapter list
 
     int ModelId() const { return chapterid; }
     const std::string& LockDesc() const { return lockdesc; }
@@ -64,8 +64,8 @@ struct JChapterMap {
     // As SavePath, as a file-system path (no "file://").
     std::string ContentFilePath() const;
 
-    QEL_RECORD(JChapterMap, chapterid, novelid, stype, rootchapterid, pchapterid, cover, titleimg, title, intro, index,
-               lockdesc, lineid, confile, iscomplete, finishintro, roleid, extdata)
+    QEL_RECORD(JChapterMap, chapterid, novelid, stype, rootchapterid, pchapterid, cover, titleimg, title,
+               intro, index, lockdesc, lineid, confile, iscomplete, finishintro, roleid, extdata)
 };
 
 }  // namespace Qel

@@ -25,10 +25,10 @@ struct JChatperPointInfo {
 };
 
 struct JChapterUnlockInfo {
-    int endnum = 0;                                          // endings of the story
-    int uendnum = 0;                                         // endings the player reached
-    float progress = 0;                                      // share of the requested chapter opened, 0..1
-    std::shared_ptr<JShowinfo> storeinfo;                    // saved reading position; may be null
+    int endnum = 0;                                           // endings of the story
+    int uendnum = 0;                                          // endings the player reached
+    float progress = 0;                                       // share of the requested chapter opened, 0..1
+    std::shared_ptr<JShowinfo> storeinfo;                     // saved reading position; may be null
     std::vector<std::shared_ptr<JChatperPointInfo>> options;  // options chosen in the requested chapter
     std::vector<std::shared_ptr<JChapterInfo>> openchapters;  // chapters opened
 

@@ -6,7 +6,9 @@
 
 namespace Qel {
 
-bool JConInfo::HasOption() const { return static_cast<int>(optype) > 0 && !optionlist.empty(); }
+bool JConInfo::HasOption() const {
+    return static_cast<int>(optype) > 0 && !optionlist.empty();
+}
 
 std::shared_ptr<JRoleMap> JConInfo::GetRoleData() const {
     if (!mRoleLooked) {

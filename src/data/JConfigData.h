@@ -26,8 +26,8 @@ struct JConfigData {
     int isapplecheck = 0;    // review flag
     std::string orcode;      // QR-code image name ("netimage:" + this)
 
-    QEL_RECORD(JConfigData, time, phone, email, qq, qqtip, qqgroup, qqgroupkey, qqgrouptip, mpname, mppay, nijiurl,
-               scoreurl, aboutus, protocols, privacys, isapplecheck, orcode)
+    QEL_RECORD(JConfigData, time, phone, email, qq, qqtip, qqgroup, qqgroupkey, qqgrouptip, mpname, mppay,
+               nijiurl, scoreurl, aboutus, protocols, privacys, isapplecheck, orcode)
 };
 
 }  // namespace Qel

@@ -21,7 +21,15 @@ enum class eOverType : int32_t {
 };
 
 // Direction of a pushing transition.
-enum class eOverTo : int32_t { None = 0, Right = 1, Left = 2, Up = 3, Down = 4, UpDownMerge = 5, UpDownExpand = 6 };
+enum class eOverTo : int32_t {
+    None = 0,
+    Right = 1,
+    Left = 2,
+    Up = 3,
+    Down = 4,
+    UpDownMerge = 5,
+    UpDownExpand = 6
+};
 
 // Add-on screen effects.
 enum class eAddonType : int32_t {
@@ -37,9 +45,9 @@ enum class eAddonType : int32_t {
 };
 
 struct JEffect {
-    eOverType over = eOverType::None;     // transition
-    eOverTo overto = eOverTo::None;       // transition direction
-    std::vector<eAddonType> addon;        // add-on effects, in order
+    eOverType over = eOverType::None;  // transition
+    eOverTo overto = eOverTo::None;    // transition direction
+    std::vector<eAddonType> addon;     // add-on effects, in order
 
     QEL_RECORD(JEffect, over, overto, addon)
 };

@@ -7,7 +7,8 @@ namespace Qel {
 
 std::shared_ptr<JGoodMap> JGoodInfo::GetGoodData() {
     if (!pGood) {
-        if (const JGameDataMaps* maps = DataContext::BaseMaps()) pGood = maps->GoodContainer().GetMapDataById(goodsid, true);
+        if (const JGameDataMaps* maps = DataContext::BaseMaps())
+            pGood = maps->GoodContainer().GetMapDataById(goodsid, true);
     }
     return pGood;
 }

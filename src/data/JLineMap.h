@@ -11,13 +11,13 @@
 namespace Qel {
 
 struct JLineMap {
-    int lineid = 0;                                 // line id
-    int type = 0;                                   // kind
-    int novelid = 0;                                // novel
-    int roleid = 0;                                 // role
-    int index = 0;                                  // order
-    std::string title;                              // title
-    std::vector<int> chapterids;                    // chapters of the line
+    int lineid = 0;                                  // line id
+    int type = 0;                                    // kind
+    int novelid = 0;                                 // novel
+    int roleid = 0;                                  // role
+    int index = 0;                                   // order
+    std::string title;                               // title
+    std::vector<int> chapterids;                     // chapters of the line
     std::vector<std::shared_ptr<JGoodInfo>> reward;  // reward goods
 
     int ModelId() const { return lineid; }

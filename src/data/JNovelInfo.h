@@ -22,8 +22,8 @@ struct JNovelInfo {
     int isreading = 0;                        // 1 when a reading position is saved
     int iscomplete = 0;                       // 1 when completed
 
-    QEL_RECORD(JNovelInfo, novelid, roleid, title, intro, words, addtime, resversion, status, leadrole, isreading,
-               iscomplete)
+    QEL_RECORD(JNovelInfo, novelid, roleid, title, intro, words, addtime, resversion, status, leadrole,
+               isreading, iscomplete)
 };
 
 }  // namespace Qel

@@ -32,8 +32,8 @@ struct JPanoramaInfo {
     // extdata, or an all-zero one when absent.
     const JPanoramaInfoExt& Ext() const;
 
-    QEL_RECORD(JPanoramaInfo, sceneid, novelid, bgimg, bgmfile, title, intro, prosids, activeproids, needproids,
-               extdata)
+    QEL_RECORD(JPanoramaInfo, sceneid, novelid, bgimg, bgmfile, title, intro, prosids, activeproids,
+               needproids, extdata)
 };
 
 }  // namespace Qel

@@ -20,7 +20,9 @@ std::string JRoleMap::SavatarPath() const {
 std::string JRoleMap::AvatarPath() const {
     return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(true), avatar, "avatar");
 }
-std::string JRoleMap::ImgPath() const { return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(true), img, "img"); }
+std::string JRoleMap::ImgPath() const {
+    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(true), img, "img");
+}
 
 namespace {
 std::string CoverOf(const JRoleMap& role, std::string JRoleMap::*field) {
@@ -34,7 +36,11 @@ std::string CoverOf(const JRoleMap& role, std::string JRoleMap::*field) {
 }
 }  // namespace
 
-std::string JRoleMap::SpinePath() const { return CoverOf(*this, &JRoleMap::spinecover); }
-std::string JRoleMap::SCoverPath() const { return CoverOf(*this, &JRoleMap::smallcover); }
+std::string JRoleMap::SpinePath() const {
+    return CoverOf(*this, &JRoleMap::spinecover);
+}
+std::string JRoleMap::SCoverPath() const {
+    return CoverOf(*this, &JRoleMap::smallcover);
+}
 
 }  // namespace Qel

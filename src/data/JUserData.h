@@ -17,7 +17,7 @@ struct JGameData {
 };
 
 struct JUserData {
-    std::shared_ptr<JGameData> gamedata;               // account figures
+    std::shared_ptr<JGameData> gamedata;                // account figures
     std::vector<std::shared_ptr<JRoleName>> openroles;  // roles opened, with their display names
 
     QEL_RECORD(JUserData, gamedata, openroles)

@@ -67,7 +67,8 @@ public:
 
 private:
     static void LogMissing(int id) {
-        DataLog::Error(std::string("查询到缺失数据, type=") + Refl::TypeOf<T>().name + ",id==" + std::to_string(id));
+        DataLog::Error(std::string("查询到缺失数据, type=") + Refl::TypeOf<T>().name +
+                       ",id==" + std::to_string(id));
     }
 
     std::unordered_map<int, Ptr> mMap;  // id to record

@@ -29,10 +29,12 @@ Eng::Status FromFile(const std::filesystem::path& path, T& out) {
     {
         auto text = PackageReader::ReadText(path);
         if (!text) return Eng::Fail(text.error());
-        if (auto st = AesEncryptUtil::DecryptToBuffer(*text, AesEncryptUtil::Key, plain, RecordJson::PADDING); !st)
+        if (auto st = AesEncryptUtil::DecryptToBuffer(*text, AesEncryptUtil::Key, plain, RecordJson::PADDING);
+            !st)
             return Eng::Fail(path.string() + ": " + st.error());
     }
-    if (auto st = PackageReader::ParsePlain(plain, out); !st) return Eng::Fail(path.string() + ": " + st.error());
+    if (auto st = PackageReader::ParsePlain(plain, out); !st)
+        return Eng::Fail(path.string() + ": " + st.error());
     return {};
 }
 template <class T>
@@ -67,7 +69,9 @@ Eng::Result<std::shared_ptr<JReadDataMaps>> PackageReader::ParseReadData(std::st
 Eng::Result<ChapterContent> PackageReader::ParseChapterContent(std::string_view t) {
     return ParseValue<ChapterContent>(t);
 }
-Eng::Result<JPackConfigInfo> PackageReader::ParseConfig(std::string_view t) { return ParseValue<JPackConfigInfo>(t); }
+Eng::Result<JPackConfigInfo> PackageReader::ParseConfig(std::string_view t) {
+    return ParseValue<JPackConfigInfo>(t);
+}
 
 Eng::Result<std::string> PackageReader::ReadText(const std::filesystem::path& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");

@@ -28,9 +28,11 @@ public:
     // `out` on success (`out` is left as it was on failure). An empty plain text holds no
     // record and fails.
     template <class T>
-    static Eng::Status ParseEncrypted(std::string_view fileText, T& out, std::string_view key = AesEncryptUtil::Key) {
+    static Eng::Status ParseEncrypted(std::string_view fileText, T& out,
+                                      std::string_view key = AesEncryptUtil::Key) {
         std::string plain;
-        if (auto st = AesEncryptUtil::DecryptToBuffer(fileText, key, plain, RecordJson::PADDING); !st) return st;
+        if (auto st = AesEncryptUtil::DecryptToBuffer(fileText, key, plain, RecordJson::PADDING); !st)
+            return st;
         return ParsePlain(plain, out);
     }
     // Parses a decrypted buffer (freed once parsed) that has RecordJson::PADDING spare bytes

@@ -60,49 +60,67 @@ double NumberFromText(std::string_view s) {
 template <class I>
 bool ReadInteger(dom::element el, I& out) {
     switch (el.type()) {
-    case dom::element_type::INT64: {
-        int64_t v = el.get_int64().value_unsafe();
-        if constexpr (sizeof(I) < sizeof(int64_t)) {
-            if (v < std::numeric_limits<I>::min()) v = std::numeric_limits<I>::min();
-            if (v > std::numeric_limits<I>::max()) v = std::numeric_limits<I>::max();
+        case dom::element_type::INT64: {
+            int64_t v = el.get_int64().value_unsafe();
+            if constexpr (sizeof(I) < sizeof(int64_t)) {
+                if (v < std::numeric_limits<I>::min()) v = std::numeric_limits<I>::min();
+                if (v > std::numeric_limits<I>::max()) v = std::numeric_limits<I>::max();
+            }
+            out = static_cast<I>(v);
+            return true;
         }
-        out = static_cast<I>(v);
-        return true;
-    }
-    case dom::element_type::UINT64: {
-        uint64_t v = el.get_uint64().value_unsafe();
-        out = v > static_cast<uint64_t>(std::numeric_limits<I>::max()) ? std::numeric_limits<I>::max()
-                                                                         : static_cast<I>(v);
-        return true;
-    }
-    case dom::element_type::DOUBLE: out = Saturate<I>(el.get_double().value_unsafe()); return true;
-    case dom::element_type::BOOL: out = el.get_bool().value_unsafe() ? 1 : 0; return true;
-    case dom::element_type::STRING: {
-        std::string_view s = el.get_string().value_unsafe();
-        // Whole integers are parsed exactly (a long id must not lose digits through double).
-        int64_t iv = 0;
-        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), iv);
-        if (ec == std::errc() && ptr == s.data() + s.size()) {
-            if constexpr (sizeof(I) < sizeof(int64_t)) out = Saturate<I>(static_cast<double>(iv));
-            else out = static_cast<I>(iv);
-        } else {
-            out = Saturate<I>(NumberFromText(s));
+        case dom::element_type::UINT64: {
+            uint64_t v = el.get_uint64().value_unsafe();
+            out = v > static_cast<uint64_t>(std::numeric_limits<I>::max()) ? std::numeric_limits<I>::max()
+                                                                           : static_cast<I>(v);
+            return true;
         }
-        return true;
-    }
-    default: return false;  // null, object, array: keep the default
+        case dom::element_type::DOUBLE:
+            out = Saturate<I>(el.get_double().value_unsafe());
+            return true;
+        case dom::element_type::BOOL:
+            out = el.get_bool().value_unsafe() ? 1 : 0;
+            return true;
+        case dom::element_type::STRING: {
+            std::string_view s = el.get_string().value_unsafe();
+            // Whole integers are parsed exactly (a long id must not lose digits through double).
+            int64_t iv = 0;
+            auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), iv);
+            if (ec == std::errc() && ptr == s.data() + s.size()) {
+                if constexpr (sizeof(I) < sizeof(int64_t))
+                    out = Saturate<I>(static_cast<double>(iv));
+                else
+                    out = static_cast<I>(iv);
+            } else {
+                out = Saturate<I>(NumberFromText(s));
+            }
+            return true;
+        }
+        default:
+            return false;  // null, object, array: keep the default
     }
 }
 
 template <class F>
 bool ReadFloating(dom::element el, F& out) {
     switch (el.type()) {
-    case dom::element_type::INT64: out = static_cast<F>(el.get_int64().value_unsafe()); return true;
-    case dom::element_type::UINT64: out = static_cast<F>(el.get_uint64().value_unsafe()); return true;
-    case dom::element_type::DOUBLE: out = static_cast<F>(el.get_double().value_unsafe()); return true;
-    case dom::element_type::BOOL: out = el.get_bool().value_unsafe() ? 1 : 0; return true;
-    case dom::element_type::STRING: out = static_cast<F>(NumberFromText(el.get_string().value_unsafe())); return true;
-    default: return false;
+        case dom::element_type::INT64:
+            out = static_cast<F>(el.get_int64().value_unsafe());
+            return true;
+        case dom::element_type::UINT64:
+            out = static_cast<F>(el.get_uint64().value_unsafe());
+            return true;
+        case dom::element_type::DOUBLE:
+            out = static_cast<F>(el.get_double().value_unsafe());
+            return true;
+        case dom::element_type::BOOL:
+            out = el.get_bool().value_unsafe() ? 1 : 0;
+            return true;
+        case dom::element_type::STRING:
+            out = static_cast<F>(NumberFromText(el.get_string().value_unsafe()));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -128,92 +146,118 @@ void ReadRecord(dom::object object, const TypeDesc& t, void* obj) {
 
 void ReadValue(dom::element el, const TypeDesc& t, void* obj) {
     switch (t.kind) {
-    case Kind::Bool: {
-        bool& b = *static_cast<bool*>(obj);
-        switch (el.type()) {
-        case dom::element_type::BOOL: b = el.get_bool().value_unsafe(); break;
-        case dom::element_type::INT64:
-        case dom::element_type::UINT64:
-        case dom::element_type::DOUBLE: {
-            double d = 0;
-            ReadFloating(el, d);
-            b = d != 0;
-            break;
+        case Kind::Bool: {
+            bool& b = *static_cast<bool*>(obj);
+            switch (el.type()) {
+                case dom::element_type::BOOL:
+                    b = el.get_bool().value_unsafe();
+                    break;
+                case dom::element_type::INT64:
+                case dom::element_type::UINT64:
+                case dom::element_type::DOUBLE: {
+                    double d = 0;
+                    ReadFloating(el, d);
+                    b = d != 0;
+                    break;
+                }
+                case dom::element_type::STRING: {
+                    std::string_view s = el.get_string().value_unsafe();
+                    if (KeyEquals(s, "true"))
+                        b = true;
+                    else if (KeyEquals(s, "false"))
+                        b = false;
+                    else
+                        b = NumberFromText(s) != 0;
+                    break;
+                }
+                default:
+                    break;
+            }
+            return;
         }
-        case dom::element_type::STRING: {
-            std::string_view s = el.get_string().value_unsafe();
-            if (KeyEquals(s, "true")) b = true;
-            else if (KeyEquals(s, "false")) b = false;
-            else b = NumberFromText(s) != 0;
-            break;
+        case Kind::Int32:
+            ReadInteger(el, *static_cast<int32_t*>(obj));
+            return;
+        case Kind::Enum32: {
+            int32_t v = 0;
+            if (ReadInteger(el, v)) std::memcpy(obj, &v, sizeof v);
+            return;
         }
-        default: break;
+        case Kind::Int64:
+            ReadInteger(el, *static_cast<int64_t*>(obj));
+            return;
+        case Kind::Float:
+            ReadFloating(el, *static_cast<float*>(obj));
+            return;
+        case Kind::Double:
+            ReadFloating(el, *static_cast<double*>(obj));
+            return;
+        case Kind::String: {
+            auto& s = *static_cast<std::string*>(obj);
+            switch (el.type()) {
+                case dom::element_type::STRING:
+                    s.assign(el.get_string().value_unsafe());
+                    break;
+                case dom::element_type::INT64:
+                    s = std::to_string(el.get_int64().value_unsafe());
+                    break;
+                case dom::element_type::UINT64:
+                    s = std::to_string(el.get_uint64().value_unsafe());
+                    break;
+                case dom::element_type::DOUBLE: {
+                    char buf[32];
+                    auto r = std::to_chars(buf, buf + sizeof buf, el.get_double().value_unsafe());
+                    s.assign(buf, r.ptr);
+                    break;
+                }
+                case dom::element_type::BOOL:
+                    s = el.get_bool().value_unsafe() ? "true" : "false";
+                    break;
+                case dom::element_type::NULL_VALUE:
+                    s.clear();
+                    break;
+                default:
+                    break;
+            }
+            return;
         }
-        return;
-    }
-    case Kind::Int32: ReadInteger(el, *static_cast<int32_t*>(obj)); return;
-    case Kind::Enum32: {
-        int32_t v = 0;
-        if (ReadInteger(el, v)) std::memcpy(obj, &v, sizeof v);
-        return;
-    }
-    case Kind::Int64: ReadInteger(el, *static_cast<int64_t*>(obj)); return;
-    case Kind::Float: ReadFloating(el, *static_cast<float*>(obj)); return;
-    case Kind::Double: ReadFloating(el, *static_cast<double*>(obj)); return;
-    case Kind::String: {
-        auto& s = *static_cast<std::string*>(obj);
-        switch (el.type()) {
-        case dom::element_type::STRING: s.assign(el.get_string().value_unsafe()); break;
-        case dom::element_type::INT64: s = std::to_string(el.get_int64().value_unsafe()); break;
-        case dom::element_type::UINT64: s = std::to_string(el.get_uint64().value_unsafe()); break;
-        case dom::element_type::DOUBLE: {
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf, el.get_double().value_unsafe());
-            s.assign(buf, r.ptr);
-            break;
-        }
-        case dom::element_type::BOOL: s = el.get_bool().value_unsafe() ? "true" : "false"; break;
-        case dom::element_type::NULL_VALUE: s.clear(); break;
-        default: break;
-        }
-        return;
-    }
-    case Kind::Record:
-        if (el.type() == dom::element_type::OBJECT) ReadRecord(el.get_object().value_unsafe(), t, obj);
-        return;
-    case Kind::Vector: {
-        if (el.type() == dom::element_type::NULL_VALUE) {
+        case Kind::Record:
+            if (el.type() == dom::element_type::OBJECT) ReadRecord(el.get_object().value_unsafe(), t, obj);
+            return;
+        case Kind::Vector: {
+            if (el.type() == dom::element_type::NULL_VALUE) {
+                t.clear(obj);
+                return;
+            }
+            if (el.type() != dom::element_type::ARRAY) return;
             t.clear(obj);
+            const TypeDesc& e = t.elem();
+            // A null among records is dropped, and so is a member of the wrong kind (a number
+            // among records): every consumer may assume list members exist.
+            const bool ofPointers = e.kind == Kind::SharedPtr;
+            const bool ofRecords = ofPointers && e.elem().kind == Kind::Record;
+            dom::array items =
+                el.get_array().value_unsafe();  // a named copy: the result object is a temporary
+            for (dom::element item : items) {
+                if (ofPointers && item.type() == dom::element_type::NULL_VALUE) continue;
+                if (ofRecords && item.type() != dom::element_type::OBJECT) continue;
+                ReadValue(item, e, t.append(obj));
+            }
             return;
         }
-        if (el.type() != dom::element_type::ARRAY) return;
-        t.clear(obj);
-        const TypeDesc& e = t.elem();
-        // A null among records is dropped, and so is a member of the wrong kind (a number
-        // among records): every consumer may assume list members exist.
-        const bool ofPointers = e.kind == Kind::SharedPtr;
-        const bool ofRecords = ofPointers && e.elem().kind == Kind::Record;
-        dom::array items = el.get_array().value_unsafe();  // a named copy: the result object is a temporary
-        for (dom::element item : items) {
-            if (ofPointers && item.type() == dom::element_type::NULL_VALUE) continue;
-            if (ofRecords && item.type() != dom::element_type::OBJECT) continue;
-            ReadValue(item, e, t.append(obj));
-        }
-        return;
-    }
-    case Kind::SharedPtr:
-    case Kind::Optional: {
-        if (el.type() == dom::element_type::NULL_VALUE) {
-            t.reset(obj);
+        case Kind::SharedPtr:
+        case Kind::Optional: {
+            if (el.type() == dom::element_type::NULL_VALUE) {
+                t.reset(obj);
+                return;
+            }
+            const TypeDesc& e = t.elem();
+            // A value of the wrong kind (a number where a record is expected) stays absent.
+            if (e.kind == Kind::Record && el.type() != dom::element_type::OBJECT) return;
+            if (e.kind == Kind::Vector && el.type() != dom::element_type::ARRAY) return;
+            ReadValue(el, e, t.make(obj));
             return;
         }
-        const TypeDesc& e = t.elem();
-        // A value of the wrong kind (a number where a record is expected) stays absent.
-        if (e.kind == Kind::Record && el.type() != dom::element_type::OBJECT) return;
-        if (e.kind == Kind::Vector && el.type() != dom::element_type::ARRAY) return;
-        ReadValue(el, e, t.make(obj));
-        return;
-    }
     }
 }
 
@@ -228,7 +272,8 @@ Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bo
     Kind want = t.kind;
     const TypeDesc* inner = &t;
     if (want == Kind::SharedPtr || want == Kind::Optional) {
-        if (root.type() == dom::element_type::NULL_VALUE) return Eng::Fail("JSON: the text holds null, not a record");
+        if (root.type() == dom::element_type::NULL_VALUE)
+            return Eng::Fail("JSON: the text holds null, not a record");
         inner = &t.elem();
         want = inner->kind;
     }
@@ -240,7 +285,8 @@ Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bo
     return {};
 }
 
-Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* release, const TypeDesc& t, void* obj) {
+Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* release, const TypeDesc& t,
+                 void* obj) {
     if (size == 0) return Eng::Fail("JSON: empty text");
     if (size > SHARED_PARSER_LIMIT) {
         dom::parser parser;
@@ -259,18 +305,32 @@ void WriteString(std::string& out, std::string_view s) {
         out.append(s.data() + run, i - run);
         run = i + 1;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default: {
-            static const char* hex = "0123456789abcdef";
-            char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            out.append(esc, 6);
-        }
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default: {
+                static const char* hex = "0123456789abcdef";
+                char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out.append(esc, 6);
+            }
         }
     }
     out.append(s.data() + run, s.size() - run);
@@ -289,54 +349,68 @@ void WriteNumber(std::string& out, N v) {
 
 void WriteValue(std::string& out, const TypeDesc& t, const void* obj, int depth) {
     switch (t.kind) {
-    case Kind::Bool: out += *static_cast<const bool*>(obj) ? "true" : "false"; return;
-    case Kind::Int32: WriteNumber(out, *static_cast<const int32_t*>(obj)); return;
-    case Kind::Enum32: {
-        int32_t v;
-        std::memcpy(&v, obj, sizeof v);
-        WriteNumber(out, v);
-        return;
-    }
-    case Kind::Int64: WriteNumber(out, *static_cast<const int64_t*>(obj)); return;
-    case Kind::Float: WriteNumber(out, *static_cast<const float*>(obj)); return;
-    case Kind::Double: WriteNumber(out, *static_cast<const double*>(obj)); return;
-    case Kind::String: WriteString(out, *static_cast<const std::string*>(obj)); return;
-    case Kind::Record: {
-        if (depth > MAX_WRITE_DEPTH) {
-            out += "null";
+        case Kind::Bool:
+            out += *static_cast<const bool*>(obj) ? "true" : "false";
+            return;
+        case Kind::Int32:
+            WriteNumber(out, *static_cast<const int32_t*>(obj));
+            return;
+        case Kind::Enum32: {
+            int32_t v;
+            std::memcpy(&v, obj, sizeof v);
+            WriteNumber(out, v);
             return;
         }
-        out += '{';
-        bool first = true;
-        for (const auto& f : t.fields) {
-            if (!first) out += ',';
-            first = false;
-            WriteString(out, f.name);
-            out += ':';
-            // access() is non-const only because reading shares it; nothing is changed here.
-            WriteValue(out, f.type(), f.access(const_cast<void*>(obj)), depth + 1);
+        case Kind::Int64:
+            WriteNumber(out, *static_cast<const int64_t*>(obj));
+            return;
+        case Kind::Float:
+            WriteNumber(out, *static_cast<const float*>(obj));
+            return;
+        case Kind::Double:
+            WriteNumber(out, *static_cast<const double*>(obj));
+            return;
+        case Kind::String:
+            WriteString(out, *static_cast<const std::string*>(obj));
+            return;
+        case Kind::Record: {
+            if (depth > MAX_WRITE_DEPTH) {
+                out += "null";
+                return;
+            }
+            out += '{';
+            bool first = true;
+            for (const auto& f : t.fields) {
+                if (!first) out += ',';
+                first = false;
+                WriteString(out, f.name);
+                out += ':';
+                // access() is non-const only because reading shares it; nothing is changed here.
+                WriteValue(out, f.type(), f.access(const_cast<void*>(obj)), depth + 1);
+            }
+            out += '}';
+            return;
         }
-        out += '}';
-        return;
-    }
-    case Kind::Vector: {
-        out += '[';
-        const TypeDesc& e = t.elem();
-        std::size_t n = t.size(obj);
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i) out += ',';
-            WriteValue(out, e, t.at(obj, i), depth + 1);
+        case Kind::Vector: {
+            out += '[';
+            const TypeDesc& e = t.elem();
+            std::size_t n = t.size(obj);
+            for (std::size_t i = 0; i < n; ++i) {
+                if (i) out += ',';
+                WriteValue(out, e, t.at(obj, i), depth + 1);
+            }
+            out += ']';
+            return;
         }
-        out += ']';
-        return;
-    }
-    case Kind::SharedPtr:
-    case Kind::Optional: {
-        const void* inner = t.get(obj);
-        if (!inner) out += "null";
-        else WriteValue(out, t.elem(), inner, depth);
-        return;
-    }
+        case Kind::SharedPtr:
+        case Kind::Optional: {
+            const void* inner = t.get(obj);
+            if (!inner)
+                out += "null";
+            else
+                WriteValue(out, t.elem(), inner, depth);
+            return;
+        }
     }
 }
 
@@ -346,7 +420,8 @@ Eng::Status RecordJson::ReadInto(std::string_view text, const Refl::TypeDesc& ty
     return Read(text.data(), text.size(), true, nullptr, type, obj);
 }
 
-Eng::Status RecordJson::ReadPadded(const char* data, std::size_t size, const Refl::TypeDesc& type, void* obj) {
+Eng::Status RecordJson::ReadPadded(const char* data, std::size_t size, const Refl::TypeDesc& type,
+                                   void* obj) {
     return Read(data, size, false, nullptr, type, obj);
 }
 

@@ -30,7 +30,19 @@
 namespace Qel::Refl {
 
 // What a described type is.
-enum class Kind : uint8_t { Bool, Int32, Int64, Float, Double, String, Enum32, Record, Vector, SharedPtr, Optional };
+enum class Kind : uint8_t {
+    Bool,
+    Int32,
+    Int64,
+    Float,
+    Double,
+    String,
+    Enum32,
+    Record,
+    Vector,
+    SharedPtr,
+    Optional
+};
 
 struct TypeDesc;
 // Types are resolved on use, not when a table is built, so records may refer to each other
@@ -39,17 +51,17 @@ using TypeGetter = const TypeDesc& (*)();
 
 // One stored field of a record.
 struct FieldDesc {
-    std::string_view name;    // JSON key (the field's name)
-    TypeGetter type;          // the field's type
-    void* (*access)(void*);   // the field inside a record object
+    std::string_view name;   // JSON key (the field's name)
+    TypeGetter type;         // the field's type
+    void* (*access)(void*);  // the field inside a record object
 };
 
 // The description of one C++ type the reader and writer can handle.
 struct TypeDesc {
-    Kind kind = Kind::Int32;          // what this is
-    const char* name = "";            // record name (for messages); "" otherwise
-    std::vector<FieldDesc> fields;    // Record: stored fields, base record's first
-    TypeGetter elem = nullptr;        // Vector/SharedPtr/Optional: the element type
+    Kind kind = Kind::Int32;        // what this is
+    const char* name = "";          // record name (for messages); "" otherwise
+    std::vector<FieldDesc> fields;  // Record: stored fields, base record's first
+    TypeGetter elem = nullptr;      // Vector/SharedPtr/Optional: the element type
     // Vector: element count, clear, append a default element, element at index.
     std::size_t (*size)(const void*) = nullptr;
     void (*clear)(void*) = nullptr;
@@ -78,7 +90,9 @@ template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
 template <class T>
-concept Reflected = requires { T::ReflType(); };
+concept Reflected = requires {
+    T::ReflType();
+};
 
 // Collects a record's fields through its ReflFields visitor.
 template <class Self>
@@ -173,12 +187,17 @@ const TypeDesc& TypeOf() {
 
 // Preprocessor loop over the field names (up to 256 of them).
 #define QEL_REFL_PARENS ()
-#define QEL_REFL_EXPAND(...) QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(__VA_ARGS__))))
-#define QEL_REFL_EXPAND4(...) QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(__VA_ARGS__))))
-#define QEL_REFL_EXPAND3(...) QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(__VA_ARGS__))))
-#define QEL_REFL_EXPAND2(...) QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(__VA_ARGS__))))
+#define QEL_REFL_EXPAND(...) \
+    QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(QEL_REFL_EXPAND4(__VA_ARGS__))))
+#define QEL_REFL_EXPAND4(...) \
+    QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(QEL_REFL_EXPAND3(__VA_ARGS__))))
+#define QEL_REFL_EXPAND3(...) \
+    QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(QEL_REFL_EXPAND2(__VA_ARGS__))))
+#define QEL_REFL_EXPAND2(...) \
+    QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(QEL_REFL_EXPAND1(__VA_ARGS__))))
 #define QEL_REFL_EXPAND1(...) __VA_ARGS__
-#define QEL_REFL_FOR_EACH(macro, ...) __VA_OPT__(QEL_REFL_EXPAND(QEL_REFL_FOR_EACH_HELPER(macro, __VA_ARGS__)))
+#define QEL_REFL_FOR_EACH(macro, ...) \
+    __VA_OPT__(QEL_REFL_EXPAND(QEL_REFL_FOR_EACH_HELPER(macro, __VA_ARGS__)))
 #define QEL_REFL_FOR_EACH_HELPER(macro, a1, ...) \
     macro(a1) __VA_OPT__(QEL_REFL_FOR_EACH_AGAIN QEL_REFL_PARENS(macro, __VA_ARGS__))
 #define QEL_REFL_FOR_EACH_AGAIN() QEL_REFL_FOR_EACH_HELPER

@@ -78,7 +78,9 @@ Eng::Result<std::string> RsaUtils::EncryptWith(std::string_view publicKeyXml, st
     return Eng::Crypto::Base64Encode(*cipher);
 }
 
-Eng::Result<std::string> RsaUtils::Encrypt(std::string_view content) { return EncryptWith(publickeyXml, content); }
+Eng::Result<std::string> RsaUtils::Encrypt(std::string_view content) {
+    return EncryptWith(publickeyXml, content);
+}
 
 Eng::Result<std::string> RsaUtils::RSADecrypt(std::string_view privatekey, std::string_view content) {
     auto bytes = Eng::Crypto::Base64Decode(content);

@@ -5,7 +5,11 @@
 
 namespace Qel {
 
-std::string InnerSettingInfo::ToJsonText() const { return RecordJson::ToJson(*this); }
-std::string QelSPCommonInfo::ToJsonText() const { return RecordJson::ToJson(*this); }
+std::string InnerSettingInfo::ToJsonText() const {
+    return RecordJson::ToJson(*this);
+}
+std::string QelSPCommonInfo::ToJsonText() const {
+    return RecordJson::ToJson(*this);
+}
 
 }  // namespace Qel

@@ -22,8 +22,9 @@ const char* KeyText(const std::string& which) {
 void AddCipher(CLI::App& root, int& exitCode, bool encrypt) {
     auto options = std::make_shared<CipherOptions>();
     const char* name = encrypt ? "encrypt" : "decrypt";
-    CLI::App* cmd = root.add_subcommand(name, encrypt ? "Encrypt a file (or standard input) to Base64 text"
-                                                      : "Decrypt Base64 text from a file (or standard input)");
+    CLI::App* cmd =
+        root.add_subcommand(name, encrypt ? "Encrypt a file (or standard input) to Base64 text"
+                                          : "Decrypt Base64 text from a file (or standard input)");
     cmd->add_option("--key", options->key, "Built-in key to use")->check(CLI::IsMember({"data", "login"}));
     cmd->add_option("FILE", options->file, "Input file (standard input when omitted)");
     cmd->callback([options, &exitCode, encrypt, name] {
@@ -50,8 +51,12 @@ void AddCipher(CLI::App& root, int& exitCode, bool encrypt) {
     });
 }
 
-void SetupEncrypt(CLI::App& root, int& exitCode) { AddCipher(root, exitCode, true); }
-void SetupDecrypt(CLI::App& root, int& exitCode) { AddCipher(root, exitCode, false); }
+void SetupEncrypt(CLI::App& root, int& exitCode) {
+    AddCipher(root, exitCode, true);
+}
+void SetupDecrypt(CLI::App& root, int& exitCode) {
+    AddCipher(root, exitCode, false);
+}
 
 }  // namespace
 }  // namespace Qel::Pack

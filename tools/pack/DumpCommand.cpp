@@ -37,10 +37,14 @@ void SetupDump(CLI::App& root, int& exitCode) {
             return;
         }
         Eng::Result<std::string> json = Eng::Fail("unknown kind");
-        if (options->kind == "config") json = DumpAs<JPackConfigInfo>(text);
-        else if (options->kind == "base") json = DumpAs<JGameDataMaps>(text);
-        else if (options->kind == "read") json = DumpAs<JReadDataMaps>(text);
-        else json = DumpAs<ChapterContent>(text);
+        if (options->kind == "config")
+            json = DumpAs<JPackConfigInfo>(text);
+        else if (options->kind == "base")
+            json = DumpAs<JGameDataMaps>(text);
+        else if (options->kind == "read")
+            json = DumpAs<JReadDataMaps>(text);
+        else
+            json = DumpAs<ChapterContent>(text);
         if (!json) {
             ReportError("dump", options->file + ": " + json.error());
             exitCode = EXIT_BAD_INPUT;

@@ -48,7 +48,8 @@ bool ReadInput(const std::string& path, std::string& out, std::string& error) {
 void ReportError(std::string_view command, std::string_view text) {
     std::string line(text);
     std::replace(line.begin(), line.end(), '\n', ' ');
-    std::fprintf(stderr, "qel-pack %.*s: %s\n", static_cast<int>(command.size()), command.data(), line.c_str());
+    std::fprintf(stderr, "qel-pack %.*s: %s\n", static_cast<int>(command.size()), command.data(),
+                 line.c_str());
 }
 
 }  // namespace Qel::Pack

@@ -38,6 +38,6 @@ void ReportError(std::string_view command, std::string_view text);
 #define QEL_PACK_COMMAND_CAT2(a, b) a##b
 #define QEL_PACK_COMMAND_CAT(a, b) QEL_PACK_COMMAND_CAT2(a, b)
 // Registers `setup` under `name` (one line at the bottom of a sub-command's file).
-#define QEL_PACK_COMMAND(name, setup)                                                  \
+#define QEL_PACK_COMMAND(name, setup)                                                    \
     static const bool QEL_PACK_COMMAND_CAT(qelPackCommand_, __LINE__) [[maybe_unused]] = \
         ::Qel::Pack::PackCommands::Register(name, setup)

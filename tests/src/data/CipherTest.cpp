@@ -41,7 +41,8 @@ TEST(AesEncryptUtil, TolerantDecryptPassesPlainJsonAndSwallowsErrors) {
     EXPECT_EQ(AesEncryptUtil::Decrypt(std::string_view("{\"a\":1}")), "{\"a\":1}");
     EXPECT_EQ(AesEncryptUtil::Decrypt(std::string_view("")), "");
     EXPECT_EQ(AesEncryptUtil::Decrypt(std::string_view("%%%")), "");
-    EXPECT_EQ(AesEncryptUtil::Decrypt(std::string_view(AesEncryptUtil::Encrypt("[1]", AesEncryptUtil::Key))), "[1]");
+    EXPECT_EQ(AesEncryptUtil::Decrypt(std::string_view(AesEncryptUtil::Encrypt("[1]", AesEncryptUtil::Key))),
+              "[1]");
 }
 
 TEST(AesEncryptUtil, Md5SumIsLowerCaseHexWithLeadingZeros) {
@@ -57,9 +58,9 @@ TEST(Crypto, Base64DecoderIsStrict) {
         bool ok;
         const char* bytes;
     } cases[] = {
-        {"TWFu", true, "Man"}, {"TWE=", true, "Ma"},  {"TQ==", true, "M"},   {" T W\nF u ", true, "Man"},
-        {"TWF", false, ""},    {"TQ=", false, ""},    {"T===", false, ""},   {"TQ==TWFu", false, ""},
-        {"TW=u", false, ""},   {"TWF*", false, ""},   {"", true, ""},
+        {"TWFu", true, "Man"}, {"TWE=", true, "Ma"}, {"TQ==", true, "M"}, {" T W\nF u ", true, "Man"},
+        {"TWF", false, ""},    {"TQ=", false, ""},   {"T===", false, ""}, {"TQ==TWFu", false, ""},
+        {"TW=u", false, ""},   {"TWF*", false, ""},  {"", true, ""},
     };
     for (const auto& c : cases) {
         auto r = Eng::Crypto::Base64Decode(c.text);
@@ -80,7 +81,8 @@ TEST(DevLoginToken, SignsAndChecksTokens) {
     auto token = Eng::DevLoginToken::Make("测试玩家");
     ASSERT_TRUE(token.ok());
     EXPECT_EQ(token->kid.size(), 32u);
-    EXPECT_EQ(token->macKey, Eng::Crypto::HmacSha256Hex(BuildSettings::DEV_LOGIN_SECRET, token->kid + "测试玩家"));
+    EXPECT_EQ(token->macKey,
+              Eng::Crypto::HmacSha256Hex(BuildSettings::DEV_LOGIN_SECRET, token->kid + "测试玩家"));
     EXPECT_TRUE(Eng::DevLoginToken::Check(token->kid, "测试玩家", token->macKey));
     EXPECT_FALSE(Eng::DevLoginToken::Check(token->kid, "别人", token->macKey));
     EXPECT_FALSE(Eng::DevLoginToken::Check("other", "测试玩家", token->macKey));
@@ -101,12 +103,13 @@ TEST(RsaUtils, EncryptsWithXmlPublicKeyAndDecryptsWithXmlPrivateKey) {
     ASSERT_NE(key, nullptr);
     std::string pub = "<RSAKeyValue><Modulus>" + Bn(key, OSSL_PKEY_PARAM_RSA_N) + "</Modulus><Exponent>" +
                       Bn(key, OSSL_PKEY_PARAM_RSA_E) + "</Exponent></RSAKeyValue>";
-    std::string priv = "<RSAKeyValue><Modulus>" + Bn(key, OSSL_PKEY_PARAM_RSA_N) + "</Modulus><Exponent>" +
-                       Bn(key, OSSL_PKEY_PARAM_RSA_E) + "</Exponent><P>" + Bn(key, OSSL_PKEY_PARAM_RSA_FACTOR1) +
-                       "</P><Q>" + Bn(key, OSSL_PKEY_PARAM_RSA_FACTOR2) + "</Q><DP>" +
-                       Bn(key, OSSL_PKEY_PARAM_RSA_EXPONENT1) + "</DP><DQ>" + Bn(key, OSSL_PKEY_PARAM_RSA_EXPONENT2) +
-                       "</DQ><InverseQ>" + Bn(key, OSSL_PKEY_PARAM_RSA_COEFFICIENT1) + "</InverseQ><D>" +
-                       Bn(key, OSSL_PKEY_PARAM_RSA_D) + "</D></RSAKeyValue>";
+    std::string priv =
+        "<RSAKeyValue><Modulus>" + Bn(key, OSSL_PKEY_PARAM_RSA_N) + "</Modulus><Exponent>" +
+        Bn(key, OSSL_PKEY_PARAM_RSA_E) + "</Exponent><P>" + Bn(key, OSSL_PKEY_PARAM_RSA_FACTOR1) + "</P><Q>" +
+        Bn(key, OSSL_PKEY_PARAM_RSA_FACTOR2) + "</Q><DP>" + Bn(key, OSSL_PKEY_PARAM_RSA_EXPONENT1) +
+        "</DP><DQ>" + Bn(key, OSSL_PKEY_PARAM_RSA_EXPONENT2) + "</DQ><InverseQ>" +
+        Bn(key, OSSL_PKEY_PARAM_RSA_COEFFICIENT1) + "</InverseQ><D>" + Bn(key, OSSL_PKEY_PARAM_RSA_D) +
+        "</D></RSAKeyValue>";
     EVP_PKEY_free(key);
     auto cipher = RsaUtils::EncryptWith(pub, "密码 pass");
     ASSERT_TRUE(cipher.ok()) << cipher.error();
@@ -115,14 +118,15 @@ TEST(RsaUtils, EncryptsWithXmlPublicKeyAndDecryptsWithXmlPrivateKey) {
     ASSERT_TRUE(plain.ok()) << plain.error();
     EXPECT_EQ(*plain, "密码 pass");
     EXPECT_FALSE(RsaUtils::RSADecrypt(pub, *cipher).ok());  // no private part
-    EXPECT_FALSE(RsaUtils::EncryptWith("", "x").ok());       // no key: off
+    EXPECT_FALSE(RsaUtils::EncryptWith("", "x").ok());      // no key: off
 }
 
 TEST(RsaUtils, Base64InANamedEncoding) {
     EXPECT_EQ(RsaUtils::EncodeBase64("GBK", "中文"), "1tDOxA==");
     EXPECT_EQ(RsaUtils::DecodeBase64("GBK", "1tDOxA=="), "中文");
     EXPECT_EQ(RsaUtils::EncodeBase64("UTF-8", "abc"), "YWJj");
-    EXPECT_EQ(RsaUtils::EncodeBase64("NO-SUCH-ENCODING", "中文"), "中文");  // conversion fails: the text itself
+    EXPECT_EQ(RsaUtils::EncodeBase64("NO-SUCH-ENCODING", "中文"),
+              "中文");  // conversion fails: the text itself
     EXPECT_EQ(RsaUtils::EncodeBase64("ASCII", "中文"), "中文");
     EXPECT_EQ(RsaUtils::DecodeBase64("GBK", "@@@"), "@@@");
 }

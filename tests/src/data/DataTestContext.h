@@ -17,9 +17,9 @@ namespace QelTest {
 
 class TestContext : public Qel::IDataContext {
 public:
-    std::shared_ptr<Qel::JGameDataMaps> base;   // base package, may be null
-    std::shared_ptr<Qel::JReadDataMaps> read;   // reading package, may be null
-    std::shared_ptr<Qel::JUserData> user;       // player data, may be null
+    std::shared_ptr<Qel::JGameDataMaps> base;                 // base package, may be null
+    std::shared_ptr<Qel::JReadDataMaps> read;                 // reading package, may be null
+    std::shared_ptr<Qel::JUserData> user;                     // player data, may be null
     std::vector<std::pair<std::string, std::string>> stored;  // settings written
 
     const Qel::JGameDataMaps* BaseMaps() const override { return base.get(); }

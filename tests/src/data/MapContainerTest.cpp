@@ -10,7 +10,8 @@ using QelTest::ContextScope;
 namespace {
 
 TEST(MapContainer, FirstRecordOfAnIdStays) {
-    auto maps = ContextScope::Make<JGameDataMaps>(R"({"roles":[{"roleid":1,"rolename":"first"},{"roleid":1,"rolename":"second"},{"roleid":2}]})");
+    auto maps = ContextScope::Make<JGameDataMaps>(
+        R"({"roles":[{"roleid":1,"rolename":"first"},{"roleid":1,"rolename":"second"},{"roleid":2}]})");
     const auto& roles = maps->RoleContainer();
     EXPECT_EQ(roles.Count(), 2u);
     EXPECT_EQ(roles.TryGetData(1)->rolename, "first");
@@ -44,7 +45,10 @@ TEST(MapContainer, LogsEmptyAndMissingIds) {
         {6, true, false, {"查询到缺失数据, type=JConInfo,id==6"}},
         {6, false, false, {}},
         {0, false, false, {"id 为空，这是不允许的状态，请检查"}},
-        {std::nullopt, true, false, {"id 为空，这是不允许的状态，请检查", "查询到缺失数据, type=JConInfo,id==0"}},
+        {std::nullopt,
+         true,
+         false,
+         {"id 为空，这是不允许的状态，请检查", "查询到缺失数据, type=JConInfo,id==0"}},
     };
     for (const auto& c : cases) {
         scope.errors.clear();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "DataTestContext.h"
+#include "fuzz/DataReadersFuzz.h"
 #include "src/data/PackageReader.h"
 
 using namespace Qel;
@@ -34,7 +35,8 @@ TEST(PackageReader, LoadsEncryptedFilesWithTrailingLineBreak) {
     ASSERT_TRUE(PackageReader::LoadBaseData(base, maps));
     EXPECT_EQ(maps->RoleContainer().TryGetData(1)->rolename, "林夕");
 
-    auto content = dir.Write("c1.dat", AesEncryptUtil::Encrypt(R"([{"conid":1},{"conid":2,"type":1}])", AesEncryptUtil::Key));
+    auto content = dir.Write(
+        "c1.dat", AesEncryptUtil::Encrypt(R"([{"conid":1},{"conid":2,"type":1}])", AesEncryptUtil::Key));
     ChapterContent items;
     ASSERT_TRUE(PackageReader::LoadChapterContent(content, items));
     ASSERT_EQ(items.size(), 2u);
@@ -48,7 +50,8 @@ TEST(PackageReader, LoadsEncryptedFilesWithTrailingLineBreak) {
     ASSERT_TRUE(PackageReader::LoadConfig(cfgFile, back));
     EXPECT_EQ(RecordJson::ToJson(back), RecordJson::ToJson(cfg));
 
-    auto read = dir.Write("read.dat", AesEncryptUtil::Encrypt(R"({"chapters":[{"chapterid":5}]})", AesEncryptUtil::Key));
+    auto read = dir.Write("read.dat",
+                          AesEncryptUtil::Encrypt(R"({"chapters":[{"chapterid":5}]})", AesEncryptUtil::Key));
     std::shared_ptr<JReadDataMaps> readMaps;
     ASSERT_TRUE(PackageReader::LoadReadData(read, readMaps));
     EXPECT_TRUE(readMaps->ChapterContainer().ContainsId(5));
@@ -72,7 +75,8 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
         {"cut-json", AesEncryptUtil::Encrypt(BASE_JSON.substr(0, 20), AesEncryptUtil::Key)},
         {"wrong-kind", AesEncryptUtil::Encrypt("\"text\"", AesEncryptUtil::Key)},
         {"empty-plain", AesEncryptUtil::Encrypt("", AesEncryptUtil::Key)},
-        {"bad-utf8", AesEncryptUtil::Encrypt("{\"roles\":[{\"rolename\":\"\xff\xfe\"}]}", AesEncryptUtil::Key)},
+        {"bad-utf8",
+         AesEncryptUtil::Encrypt("{\"roles\":[{\"rolename\":\"\xff\xfe\"}]}", AesEncryptUtil::Key)},
     };
     for (const auto& c : cases) {
         ContextScope scope;
@@ -88,7 +92,8 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
         EXPECT_EQ(items.size(), 1u);
     }
     // Members of the wrong kind among records are dropped, never kept as null.
-    auto numbers = PackageReader::ParseChapterContent(AesEncryptUtil::Encrypt("[1,{\"conid\":2},[3]]", AesEncryptUtil::Key));
+    auto numbers = PackageReader::ParseChapterContent(
+        AesEncryptUtil::Encrypt("[1,{\"conid\":2},[3]]", AesEncryptUtil::Key));
     ASSERT_TRUE(numbers.ok());
     ASSERT_EQ(numbers->size(), 1u);
     EXPECT_EQ(numbers->at(0)->conid, 2);
@@ -98,27 +103,22 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
     EXPECT_NE(scope.errors.at(0).find("missing.dat"), std::string::npos);
 }
 
-// Inputs kept from fuzzing and the seed corpus: none may crash any reader; the seeds that
-// are whole files must still load.
+// Inputs kept from fuzzing and the seed corpus go through the fuzz target's own checks
+// (every reader, write-back round trip): none may crash, and every seed must be accepted.
 TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
     fs::path root = QEL_DATA_FIXTURES;
-    ASSERT_TRUE(fs::exists(root / "fuzz")) << root;
-    int files = 0, loaded = 0;
+    ASSERT_TRUE(fs::exists(root / "fuzz" / "seeds")) << root;
+    int files = 0;
     ContextScope scope;
     for (const auto& entry : fs::recursive_directory_iterator(root / "fuzz")) {
         if (!entry.is_regular_file()) continue;
         auto text = PackageReader::ReadText(entry.path());
         ASSERT_TRUE(text.ok());
         ++files;
-        bool ok = PackageReader::ParseBaseData(*text).ok();
-        ok |= PackageReader::ParseReadData(*text).ok();
-        ok |= PackageReader::ParseChapterContent(*text).ok();
-        ok |= PackageReader::ParseConfig(*text).ok();
-        if (entry.path().parent_path().filename() == "seeds") EXPECT_TRUE(ok) << entry.path();
-        loaded += ok;
+        bool accepted = QelFuzz::RunDataReaders(reinterpret_cast<const uint8_t*>(text->data()), text->size());
+        if (entry.path().parent_path().filename() == "seeds") EXPECT_TRUE(accepted) << entry.path();
     }
-    EXPECT_GT(files, 0);
-    EXPECT_GT(loaded, 0);
+    EXPECT_GT(files, 6);
 }
 
 }  // namespace

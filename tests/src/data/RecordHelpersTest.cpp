@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "DataTestContext.h"
+#include "src/data/AesEncryptUtil.h"
 #include "src/data/DataPaths.h"
 #include "src/data/InnerSettingInfo.h"
-#include "src/data/AesEncryptUtil.h"
+#include "src/data/JChapterUnlockInfo.h"
+#include "src/data/JCheckUpdate.h"
 #include "src/data/JOptionResult.h"
 #include "src/data/JPackConfigInfo.h"
 #include "src/data/JTempData.h"
-#include "src/data/JChapterUnlockInfo.h"
 #include "src/data/MapContainer.h"
 #include "src/data/RoleNames.h"
 
@@ -17,7 +18,8 @@ using QelTest::ContextScope;
 
 namespace {
 
-const char* BASE = R"({"roles":[{"roleid":1,"rolename":"林夕","spinecover":"lin_spine_spine","smallcover":"s_spine"},
+const char* BASE =
+    R"({"roles":[{"roleid":1,"rolename":"林夕","spinecover":"lin_spine_spine","smallcover":"s_spine"},
   {"roleid":2,"rolename":"老陈"},{"roleid":3}],
   "proslist":[{"proid":9,"toproid":0,"extdata":{"toproid":4}},{"proid":8,"toproid":6}],
   "goods":[{"goodsid":5,"title":"钥匙","lockdesc":"锁着"}]})";
@@ -35,8 +37,10 @@ TEST(RecordHelpers, HasOptionNeedsAKindAndAChoice) {
     struct Case {
         const char* json;
         bool has;
-    } cases[] = {{R"({"optype":1,"optionlist":[{"opid":1}]})", true}, {R"({"optype":0,"optionlist":[{"opid":1}]})", false},
-                 {R"({"optype":2,"optionlist":[]})", false}, {R"({"optype":5})", false}};
+    } cases[] = {{R"({"optype":1,"optionlist":[{"opid":1}]})", true},
+                 {R"({"optype":0,"optionlist":[{"opid":1}]})", false},
+                 {R"({"optype":2,"optionlist":[]})", false},
+                 {R"({"optype":5})", false}};
     for (const auto& c : cases) EXPECT_EQ(ContextScope::Make<JConInfo>(c.json)->HasOption(), c.has) << c.json;
 }
 
@@ -100,9 +104,9 @@ TEST(RecordHelpers, DataPathsStayInsideTheirRoot) {
     struct Case {
         const char* rel;
         bool ok;
-    } cases[] = {{"a.dat", true},       {"dir/a.dat", true}, {"a..b.dat", true}, {"", false},
-                 {"..", false},         {"a/../b", false},   {"a\\..\\b", false}, {"/abs", false},
-                 {"\\abs", false},      {"C:/x", false},     {"./a", true}};
+    } cases[] = {{"a.dat", true},  {"dir/a.dat", true}, {"a..b.dat", true},  {"", false},
+                 {"..", false},    {"a/../b", false},   {"a\\..\\b", false}, {"/abs", false},
+                 {"\\abs", false}, {"C:/x", false},     {"./a", true}};
     for (const auto& c : cases) EXPECT_EQ(DataPaths::CheckRelative(c.rel).ok(), c.ok) << c.rel;
     Loaded scope;
     auto chapters = scope.ctx->read->ChapterContainer();
@@ -237,8 +241,27 @@ TEST(RecordHelpers, SettingsRecordsSaveEncryptedJson) {
     ASSERT_EQ(scope.ctx->stored.size(), 1u);
     EXPECT_EQ(scope.ctx->stored[0].first, "InnerSettingInfo");
     auto plain = AesEncryptUtil::Decrypt(scope.ctx->stored[0].second, AesEncryptUtil::Key);
-    EXPECT_EQ(*plain,
-              R"({"ServerType":2,"DiyServerAddr":"","LineID":28,"DebugMode":0,"LoginMode":1,"OpenJump":false,"OpenQuick":false})");
+    EXPECT_EQ(
+        *plain,
+        R"({"ServerType":2,"DiyServerAddr":"","LineID":28,"DebugMode":0,"LoginMode":1,"OpenJump":false,"OpenQuick":false})");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordHelpers, UpdateArchivePathsStayInTheCache) {
+    ContextScope scope;
+    auto manifest = RecordJson::FromJson<JCheckUpdate>(
+        R"({"resinfo":{"dat":{"resname":"pkg/dat_3.zip","ptype":2},"res":{"resname":"../x.zip"},"files":[{"type":110,"filename":"base.dat"}]}})");
+    ASSERT_TRUE(manifest.ok());
+    const auto& info = *manifest->resinfo;
+    EXPECT_EQ(info.dat->ptype, eResPType::Dat);
+    EXPECT_EQ(info.dat->SavePath(), "/data/CS/FilesCache/pkg/dat_3.zip");
+    EXPECT_EQ(info.dat->SaveTempPath(), "/data/CS/FilesCache/pkg/temp_dat_3.zip");
+    EXPECT_EQ(info.res->SavePath(), "");
+    EXPECT_EQ(info.files[0]->type, eResType::BaseDat);
+    EXPECT_FALSE(manifest->update);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ T Read(const std::string& json) {
 }
 
 TEST(RecordJson, MatchesKeysWithoutLetterCaseAndIgnoresUnknownKeys) {
-    auto c = Read<JConInfo>(R"({"CONID":7,"ChapterId":3,"Cont":"夜","mystery":{"deep":[1,2,{"x":null}]},"BgInfo":{"BGFILE":"a.png"}})");
+    auto c = Read<JConInfo>(
+        R"({"CONID":7,"ChapterId":3,"Cont":"夜","mystery":{"deep":[1,2,{"x":null}]},"BgInfo":{"BGFILE":"a.png"}})");
     EXPECT_EQ(c.conid, 7);
     EXPECT_EQ(c.chapterid, 3);
     EXPECT_EQ(c.cont, "夜");
@@ -58,7 +59,9 @@ TEST(RecordJson, KeepsAbsentAndEmptyApart) {
     struct Case {
         const char* json;
         bool hasShowinfo;
-    } cases[] = {{R"({})", false}, {R"({"showinfo":null})", false}, {R"({"showinfo":{}})", true},
+    } cases[] = {{R"({})", false},
+                 {R"({"showinfo":null})", false},
+                 {R"({"showinfo":{}})", true},
                  {R"({"showinfo":5})", false}};
     for (const auto& c : cases) EXPECT_EQ(bool(Read<JStartRead>(c.json).showinfo), c.hasShowinfo) << c.json;
     // Absent writes as null, and reads back absent.
@@ -76,9 +79,19 @@ TEST(RecordJson, ConvertsNumbersTheGameWay) {
     struct Case {
         const char* value;
         int expected;
-    } cases[] = {{"3", 3},          {"3.9", 3},        {"-3.9", -3},         {"\"12\"", 12}, {"\"-4.5\"", -4},
-                 {"\"abc\"", 0},    {"\"\"", 0},       {"true", 1},          {"null", 0},    {"[1]", 0},
-                 {"1e20", INT_MAX}, {"-1e20", INT_MIN}, {"4294967296", INT_MAX}};
+    } cases[] = {{"3", 3},
+                 {"3.9", 3},
+                 {"-3.9", -3},
+                 {"\"12\"", 12},
+                 {"\"-4.5\"", -4},
+                 {"\"abc\"", 0},
+                 {"\"\"", 0},
+                 {"true", 1},
+                 {"null", 0},
+                 {"[1]", 0},
+                 {"1e20", INT_MAX},
+                 {"-1e20", INT_MIN},
+                 {"4294967296", INT_MAX}};
     for (const auto& c : cases) {
         auto s = Read<JShowinfo>(std::string(R"({"conid":)") + c.value + "}");
         EXPECT_EQ(s.conid, c.expected) << c.value;
@@ -91,7 +104,8 @@ TEST(RecordJson, ConvertsNumbersTheGameWay) {
 }
 
 TEST(RecordJson, ReadsEnumerationsFromNumbers) {
-    auto c = Read<JConInfo>(R"({"type":36,"optype":2,"effect":{"over":7,"overto":5,"addon":[1,8]},"skyinfo":{"skyid":13}})");
+    auto c = Read<JConInfo>(
+        R"({"type":36,"optype":2,"effect":{"over":7,"overto":5,"addon":[1,8]},"skyinfo":{"skyid":13}})");
     EXPECT_EQ(c.type, eConType::Panorama);
     EXPECT_EQ(c.optype, eOptionType::Multi);
     EXPECT_EQ(c.effect->over, eOverType::TypeOpenUP);
@@ -117,7 +131,8 @@ TEST(RecordJson, WritesKeysInDeclarationOrder) {
 }
 
 TEST(RecordJson, RoundTripsNestedRecordsThroughLoops) {
-    const std::string json = R"({"conid":1,"type":1,"roledata":{"say":{"roleid":2,"focus":[10,-20],"rate":1.25},"to":[{"roleid":2},{"roleid":3}]},
+    const std::string json =
+        R"({"conid":1,"type":1,"roledata":{"say":{"roleid":2,"focus":[10,-20],"rate":1.25},"to":[{"roleid":2},{"roleid":3}]},
         "optionlist":[{"opid":11,"title":"开门","subinfo":{"chapterid":5,"extdata":{"achKey":"end","quick":1},
         "nodelist":[{"conid":50,"optionlist":[{"opid":12,"subinfo":null}]}]}}],"voices":["v1",""],"skyinfo":{"skyid":4}})";
     auto first = Read<JConInfo>(json);

@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ProcResult {
-    int status;          // exit status
-    std::string out;     // standard output
-    std::string err;     // standard error
+    int status;       // exit status
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 std::string Slurp(const fs::path& p) {
@@ -57,12 +57,14 @@ TEST_F(PackCommand, EncryptMatchesTheOpensslCommand) {
         auto file = Write("plain.txt", c.text);
         std::string hexKey = AesEncryptUtil::Md5Sum(c.key);
         ProcResult ours = Pack(std::string("encrypt --key ") + c.keyName + " " + file.string());
-        ProcResult openssl = Shell("openssl enc -aes-128-ecb -K " + hexKey + " -base64 -A -in " + file.string());
+        ProcResult openssl =
+            Shell("openssl enc -aes-128-ecb -K " + hexKey + " -base64 -A -in " + file.string());
         ASSERT_EQ(ours.status, 0) << ours.err;
         ASSERT_EQ(openssl.status, 0) << openssl.err;
         EXPECT_EQ(ours.out, openssl.out + "\n") << c.text;
         // From standard input too, and back again.
-        ProcResult piped = Shell(std::string(QEL_PACK_EXE) + " encrypt --key " + c.keyName + " < " + file.string());
+        ProcResult piped =
+            Shell(std::string(QEL_PACK_EXE) + " encrypt --key " + c.keyName + " < " + file.string());
         EXPECT_EQ(piped.out, ours.out);
         if (*c.text) {
             auto cipher = Write("cipher.txt", ours.out);
@@ -109,14 +111,18 @@ TEST_F(PackCommand, Md5PrintsOneLinePerFileLikeMd5sum) {
 }
 
 TEST_F(PackCommand, DumpWritesRecordsBackInDeclarationOrder) {
-    auto cfg = Write("config.json",
-                     AesEncryptUtil::Encrypt(R"({"readdat":"r.dat","RESVERSION":3.7,"extra":[1]})", AesEncryptUtil::Key) + "\n");
+    auto cfg = Write(
+        "config.json",
+        AesEncryptUtil::Encrypt(R"({"readdat":"r.dat","RESVERSION":3.7,"extra":[1]})", AesEncryptUtil::Key) +
+            "\n");
     ProcResult r = Pack("dump --kind config " + cfg.string());
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              R"({"ResVersion":3,"DatVersion":0,"HddVersion":0,"AllResSize":0,"MD5":"","BaseDat":"","ReadDat":"r.dat"})"
-              "\n");
-    auto content = Write("c.dat", AesEncryptUtil::Encrypt(R"([{"conid":1,"skyinfo":{},"zz":0}])", AesEncryptUtil::Key));
+    EXPECT_EQ(
+        r.out,
+        R"({"ResVersion":3,"DatVersion":0,"HddVersion":0,"AllResSize":0,"MD5":"","BaseDat":"","ReadDat":"r.dat"})"
+        "\n");
+    auto content =
+        Write("c.dat", AesEncryptUtil::Encrypt(R"([{"conid":1,"skyinfo":{},"zz":0}])", AesEncryptUtil::Key));
     ProcResult c = Pack("dump --kind content " + content.string());
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_EQ(c.out.rfind(R"([{"conid":1,"pconid":0,"uid":0,)", 0), 0u) << c.out;
@@ -125,7 +131,8 @@ TEST_F(PackCommand, DumpWritesRecordsBackInDeclarationOrder) {
     auto base = Write("b.dat", AesEncryptUtil::Encrypt(R"({"roles":[{"roleid":1}]})", AesEncryptUtil::Key));
     ProcResult b = Pack("dump --kind base " + base.string());
     EXPECT_NE(b.out.find(R"("rolename":"Na","intro":"暂无简介")"), std::string::npos) << b.out;
-    auto read = Write("r.dat", AesEncryptUtil::Encrypt(R"({"chapters":[{"chapterid":4}]})", AesEncryptUtil::Key));
+    auto read =
+        Write("r.dat", AesEncryptUtil::Encrypt(R"({"chapters":[{"chapterid":4}]})", AesEncryptUtil::Key));
     EXPECT_EQ(Pack("dump --kind read " + read.string()).out.rfind(R"({"chapters":[{"chapterid":4,)", 0), 0u);
 }
 
