@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include <spdlog/async.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
-    spdlog::set_default_logger(spdlog::stderr_color_mt("qel-server"));
+    // Request lines go through a queue so that no request waits for the terminal or the disk.
+    spdlog::init_thread_pool(65536, 1);
+    spdlog::set_default_logger(spdlog::stderr_color_mt<spdlog::async_factory>("qel-server"));
     spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
 
     size_t colon = listen.rfind(':');
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
     auto st = server.Start(options);
     if (!st.ok()) {
         spdlog::error("cannot start: {}", st.error());
+        spdlog::shutdown();
         return 1;
     }
     std::printf("listening on %s\n", server.ApiUrl().c_str());
@@ -72,5 +76,6 @@ int main(int argc, char** argv) {
     spdlog::info("signal {}: finishing the requests in flight", sig);
     server.Stop();
     spdlog::info("stopped");
+    spdlog::shutdown();  // drains the log queue
     return 0;
 }

@@ -219,6 +219,12 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
 std::optional<ApiReply> AccountService::Authenticate(const ApiRequest& req) {
     if (req.uid <= 0 || req.bearer.empty()) return ApiReply::Refuse(MSG_LOGIN_AGAIN, API_LOGIN_AGAIN);
     std::string hash = PasswordHasher::TokenHash(req.bearer);
+    std::string cacheKey = std::to_string(req.uid) + ":" + hash;
+    {
+        std::lock_guard lock(mCacheMutex);
+        auto it = mSessionCache.find(cacheKey);
+        if (it != mSessionCache.end() && it->second > req.now) return std::nullopt;
+    }
     std::optional<std::pair<int64_t, int64_t>> session;
     auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
         auto s = Store::FindSession(tx, req.uid, hash);
@@ -234,6 +240,9 @@ std::optional<ApiReply> AccountService::Authenticate(const ApiRequest& req) {
         });
         if (!touched.ok()) return Busy(touched);
     }
+    std::lock_guard lock(mCacheMutex);
+    if (mSessionCache.size() > 100000) mSessionCache.clear();  // bounded; refilled on demand
+    mSessionCache[cacheKey] = std::min(req.now + SESSION_CACHE_SECONDS, session->first);
     return std::nullopt;
 }
 

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "server/api/ApiRequest.h"
 #include "server/api/LoginVerifier.h"
@@ -32,13 +35,19 @@ public:
     // Nothing when the bearer token is a live session of the request's uid; else the refusal.
     std::optional<ApiReply> Authenticate(const ApiRequest& req);
 
+    // A checked session is trusted for this long without asking the database again
+    // (sessions only end by expiry, so a few seconds of trust change nothing).
+    static constexpr int64_t SESSION_CACHE_SECONDS = 10;
+
 private:
     std::optional<ApiReply> Throttle(const ApiRequest& req, const std::string& account);
     ApiReply IssueSession(int64_t uid, const std::string& username, const std::string& nickname, int64_t now);
 
-    std::shared_ptr<Database> mDb;              // accounts and sessions
-    std::shared_ptr<ILoginVerifier> mVerifier;  // outside logins
-    Limits mLimits;                             // throttling
+    std::shared_ptr<Database> mDb;                           // accounts and sessions
+    std::shared_ptr<ILoginVerifier> mVerifier;               // outside logins
+    Limits mLimits;                                          // throttling
+    std::mutex mCacheMutex;                                  // guards mSessionCache
+    std::unordered_map<std::string, int64_t> mSessionCache;  // "uid:tokenhash" -> trusted until
 };
 
 }  // namespace Qel::Server

@@ -336,7 +336,7 @@ ApiReply StoryService::AsyncStore(const ApiRequest& req) {
                                 std::to_string(info->chapterid));
     }
     Refusal refusal;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->TransactGrouped([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, chapter->chapterid));
         if (!open.value()) {
             refusal.msg = MSG_NOT_OPENED;

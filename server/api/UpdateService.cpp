@@ -46,9 +46,13 @@ OJson FilesList(const std::string& text) {
     for (const auto& f : in) {
         if (!f.is_object()) continue;
         OJson e = OJson::object();
-        e["resversion"] = f.value("resversion", 0);
-        e["type"] = f.value("type", 0);
-        e["filename"] = f.value("filename", "");
+        auto number = [&](const char* key) {
+            return f.contains(key) && f[key].is_number_integer() ? f[key].get<int>() : 0;
+        };
+        e["resversion"] = number("resversion");
+        e["type"] = number("type");
+        e["filename"] =
+            f.contains("filename") && f["filename"].is_string() ? f["filename"].get<std::string>() : "";
         out.push_back(e);
     }
     return out;
@@ -64,6 +68,40 @@ UpdateService::UpdateService(std::shared_ptr<const ReleaseManifest> release, std
     mConfigJson = RecordJson::ToJson(config.ok() ? config.value() : JConfigData{});
     auto notice = RecordJson::FromJson<JAmmountmentInfo>(mRelease->AnnouncementJson());
     mAnnouncement = RecordJson::ToJson(notice.ok() ? notice.value() : JAmmountmentInfo{});
+
+    OJson extras = OJson::parse(mRelease->UpdateJson(), nullptr, false);
+    for (int flag = 0; flag <= 1; ++flag) {
+        OJson update = OJson::object();
+        update["checkupdate"] = flag;
+        const char* keys[] = {"isapplecheck", "content", "tipsnum", "downtype", "isforce", "appinfo"};
+        for (const char* key : keys) {
+            std::string k = key;
+            if (extras.is_object() && extras.contains(key)) {
+                update[key] = extras[key];
+            } else if (k == "content") {
+                update[key] = "";
+            } else if (k == "appinfo") {
+                update[key] = nullptr;
+            } else {
+                update[key] = 0;
+            }
+        }
+        mUpdateJson[flag] = update.dump();
+    }
+    mFilesJson = FilesList(mRelease->FilesJson()).dump();
+    for (const auto& a : mRelease->Archives()) {
+        OJson child = OJson::object();
+        child["resversion"] = a.resversion;
+        child["ptype"] = a.ptype;
+        child["remark"] = a.remark;
+        child["respath"] = "";
+        child["resname"] = a.resname;
+        child["filehash"] = a.filehash;
+        child["filesize"] = a.filesize;
+        std::string text = child.dump();
+        text.pop_back();  // the closing brace: the address follows
+        mArchiveJson.emplace_back(text + ",\"url\":", "/files/" + EscapePath(a.file));
+    }
 }
 
 std::string UpdateService::BaseUrl(const ApiRequest& req) const {
@@ -80,57 +118,47 @@ ApiReply UpdateService::CheckUpdate(const ApiRequest& req) {
         if (!v.ok()) return ApiReply::Refuse(v.error());
         installed[kind] = static_cast<int>(v.value());
     }
-    OJson update = OJson::object();
-    OJson extras = OJson::parse(mRelease->UpdateJson(), nullptr, false);
-    update["checkupdate"] = req.versionCode < mRelease->MinVersionCode() ? 1 : 0;
-    const char* keys[] = {"isapplecheck", "content", "tipsnum", "downtype", "isforce", "appinfo"};
-    for (const char* key : keys) {
-        if (extras.is_object() && extras.contains(key)) {
-            update[key] = extras[key];
-        } else if (std::string(key) == "content") {
-            update[key] = "";
-        } else if (std::string(key) == "appinfo") {
-            update[key] = nullptr;
-        } else {
-            update[key] = 0;
-        }
-    }
-
-    OJson resinfo = nullptr;
     const ReleaseArchive* newest[4] = {nullptr, nullptr, nullptr, nullptr};
     bool any = false;
     for (int kind = 1; kind <= 3; ++kind) {
         newest[kind] = mRelease->Newest(kind, installed[kind]);
         any = any || newest[kind];
     }
-    if (any) {
+    std::string data;
+    data.reserve(2048);
+    data += "{\"config\":";
+    data += mConfigJson;
+    data += ",\"update\":";
+    data += mUpdateJson[req.versionCode < mRelease->MinVersionCode() ? 1 : 0];
+    data += ",\"resinfo\":";
+    if (!any) {
+        data += "null";
+    } else {
         std::string base = BaseUrl(req);
-        resinfo = OJson::object();
         const char* names[4] = {nullptr, "res", "dat", "hdd"};
+        const auto& archives = mRelease->Archives();
         for (int kind = 1; kind <= 3; ++kind) {
-            const ReleaseArchive* a = newest[kind];
-            if (!a) {
-                resinfo[names[kind]] = nullptr;
+            data += kind == 1 ? "{\"" : ",\"";
+            data += names[kind];
+            data += "\":";
+            if (!newest[kind]) {
+                data += "null";
                 continue;
             }
-            OJson child = OJson::object();
-            child["resversion"] = a->resversion;
-            child["ptype"] = a->ptype;
-            child["remark"] = a->remark;
-            child["respath"] = "";
-            child["resname"] = a->resname;
-            child["filehash"] = a->filehash;
-            child["filesize"] = a->filesize;
-            child["url"] = base + "/files/" + EscapePath(a->file);
-            resinfo[names[kind]] = child;
+            const auto& pre = mArchiveJson[static_cast<size_t>(newest[kind] - archives.data())];
+            data += pre.first;
+            data += OJson(base + pre.second).dump();
+            data += '}';
         }
         // The package file names matter only when a new data archive comes.
-        resinfo["files"] = newest[2] ? FilesList(mRelease->FilesJson()) : OJson(nullptr);
+        data += ",\"files\":";
+        data += newest[2] ? mFilesJson : "null";
+        data += '}';
     }
-    std::string data = "{\"config\":" + mConfigJson + ",\"update\":" + update.dump() +
-                       ",\"resinfo\":" + resinfo.dump() + ",\"serverlist\":" + mRelease->ServerListJson() +
-                       "}";
-    return ApiReply::Ok(data);
+    data += ",\"serverlist\":";
+    data += mRelease->ServerListJson();
+    data += '}';
+    return ApiReply::Ok(std::move(data));
 }
 
 ApiReply UpdateService::Announcement(const ApiRequest&) {

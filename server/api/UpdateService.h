@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/api/ApiRequest.h"
 #include "server/story/ReleaseManifest.h"
@@ -28,6 +30,11 @@ private:
     std::string mFallbackUrl;                         // the listening address
     std::string mConfigJson;                          // the contact configuration as answered
     std::string mAnnouncement;                        // the announcement as answered
+    std::string mUpdateJson[2];                       // the update record with checkupdate 0 and 1
+    std::string mFilesJson;                           // the package files list
+    // Pre-rendered archive records of the manifest, in its order: the text up to the
+    // address, and the address path after the base URL.
+    std::vector<std::pair<std::string, std::string>> mArchiveJson;
 };
 
 }  // namespace Qel::Server

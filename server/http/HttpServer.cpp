@@ -93,6 +93,18 @@ private:
         bool keepAlive = !tooLarge && msg.keep_alive();
         unsigned version = msg.version();
         mImpl->inFlight.fetch_add(1);
+        if (mImpl->opts.offload && !mImpl->opts.offload(req)) {
+            HttpServerResponse res;
+            try {
+                res = mImpl->opts.handler(req);
+            } catch (...) {
+                res = HttpServerResponse{};
+                res.status = 500;
+                res.body = "internal error";
+            }
+            Write(std::move(res), keepAlive, version);
+            return;
+        }
         net::post(*mImpl->workers,
                   [self = shared_from_this(), req = std::move(req), keepAlive, version]() mutable {
                       HttpServerResponse res;

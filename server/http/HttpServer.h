@@ -23,6 +23,9 @@ struct HttpServerOptions {
     size_t maxBodyBytes = 1 << 20;   // larger bodies reach the handler with bodyTooLarge set
     // Answers one request. Runs on a worker thread; must not throw (a throw becomes a 500).
     std::function<HttpServerResponse(HttpServerRequest&)> handler;
+    // Whether a request goes to the worker pool (true) or is answered right on its network
+    // thread (false: no thread hop, for answers that never wait long). Unset: the pool.
+    std::function<bool(const HttpServerRequest&)> offload;
 };
 
 class HttpServer {

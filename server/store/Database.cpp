@@ -225,6 +225,60 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
     return Eng::Fail("storage unavailable, please retry");
 }
 
+Eng::Status Database::TransactGrouped(const std::function<Eng::Status(DbTx&)>& body) {
+    if (mPostgres || !mOptions.sqliteSynchronousFull) return Transact(true, body);
+    GroupedWrite mine{&body, {}, false};
+    std::unique_lock lock(mGroupMutex);
+    mGroupQueue.push_back(&mine);
+    // The first caller to find no leader commits every queued body, its own included, and
+    // goes on while more arrive; the others wait for their result.
+    while (!mine.done) {
+        if (!mGroupLeader) {
+            mGroupLeader = true;
+            while (!mGroupQueue.empty()) {
+                std::vector<GroupedWrite*> group;
+                group.swap(mGroupQueue);
+                lock.unlock();
+                RunGroup(group);
+                lock.lock();
+                for (auto* g : group) g->done = true;
+                mGroupDone.notify_all();
+            }
+            mGroupLeader = false;
+            mGroupDone.notify_all();
+        } else {
+            mGroupDone.wait(lock);
+        }
+    }
+    return mine.result;
+}
+
+void Database::RunGroup(std::vector<GroupedWrite*>& group) {
+    if (group.size() == 1) {
+        group[0]->result = Transact(true, *group[0]->body);
+        return;
+    }
+    bool dbFailed = false;
+    auto st = Transact(true, [&](DbTx& tx) -> Eng::Status {
+        dbFailed = false;
+        for (auto* g : group) {
+            if (!tx.Run("SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
+            g->result = (*g->body)(tx);
+            if (tx.DatabaseFailed()) {
+                dbFailed = true;
+                return Eng::Fail("database");
+            }
+            auto end = tx.Run(g->result.ok() ? "RELEASE SAVEPOINT grouped" : "ROLLBACK TO SAVEPOINT grouped");
+            if (!end.ok()) return Eng::Fail("savepoint");
+            if (!g->result.ok() && !tx.Run("RELEASE SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
+        }
+        return {};
+    });
+    if (st.ok() && !dbFailed) return;
+    // The shared transaction failed: each body on its own, so one bad write fails alone.
+    for (auto* g : group) g->result = Transact(true, *g->body);
+}
+
 Eng::Status Database::Migrate() {
     std::string error;
     auto conn = Acquire(error);

@@ -45,6 +45,12 @@ public:
     // retrying the whole transaction on a busy database or a serialization conflict. A
     // failure of the database itself is logged and returned as a short text fit for players.
     Eng::Status Transact(bool write, const std::function<Eng::Status(DbTx&)>& body);
+    // A write transaction that may share its commit with other callers' (group commit): when
+    // every commit is synced to disk, concurrent small writes then cost one sync together.
+    // Each body runs inside its own savepoint, so a body that refuses undoes only its own
+    // statements; on a database failure every body of the group is run again on its own.
+    // Without synchronous commits this is Transact(true, body).
+    Eng::Status TransactGrouped(const std::function<Eng::Status(DbTx&)>& body);
 
     bool IsPostgres() const { return mPostgres; }
     // Highest applied schema version.
@@ -68,6 +74,17 @@ private:
     std::vector<std::unique_ptr<DbConnection>> mIdle;  // idle connections
     int mOpen = 0;                                     // connections in existence
     int mSchemaVersion = 0;                            // after Migrate
+    // Group commit: bodies waiting for the next shared transaction.
+    struct GroupedWrite {
+        const std::function<Eng::Status(DbTx&)>* body;  // the caller's body
+        Eng::Status result;                             // its outcome
+        bool done = false;                              // result is final
+    };
+    std::mutex mGroupMutex;                  // guards the fields below
+    std::condition_variable mGroupDone;      // a group finished
+    std::vector<GroupedWrite*> mGroupQueue;  // waiting bodies
+    bool mGroupLeader = false;               // a caller is committing a group
+    void RunGroup(std::vector<GroupedWrite*>& group);
 };
 
 }  // namespace Qel::Server

@@ -101,12 +101,17 @@ Eng::Status SqliteConnection::RunScript(std::string_view sql) {
     return {};
 }
 
+// Through the statement cache: these run on every request.
 Eng::Status SqliteConnection::Begin(bool write) {
-    return RunScript(write ? "BEGIN IMMEDIATE" : "BEGIN");
+    auto r = Run(write ? "BEGIN IMMEDIATE" : "BEGIN", {});
+    if (!r.ok()) return Eng::Fail(r.error());
+    return {};
 }
 
 Eng::Status SqliteConnection::Commit() {
-    return RunScript("COMMIT");
+    auto r = Run("COMMIT", {});
+    if (!r.ok()) return Eng::Fail(r.error());
+    return {};
 }
 
 void SqliteConnection::Rollback() {

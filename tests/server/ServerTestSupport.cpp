@@ -114,6 +114,7 @@ void ServerTest::StartServer(bool devLogin, int perAddress) {
     options.devLogin = devLogin;
     options.threads = 2;
     options.loginAttemptsPerAddress = perAddress;
+    options.sqliteSynchronousFull = mSqliteFull;
     auto st = mServer->Start(options);
     ASSERT_TRUE(st.ok()) << st.error();
 }

@@ -216,6 +216,35 @@ TEST_P(StoryTest, UnlockRoleAnswersOnlyNewRoles) {
     EXPECT_EQ(props["data"][0]["sceneid"], 50);
 }
 
+TEST_P(StoryTest, GroupedSavesWithSyncedCommitsLandAndRefuseAlone) {
+    if (GetParam() == "pg") GTEST_SKIP() << "group commit is the SQLite synchronous=FULL path";
+    mSqliteFull = true;
+    StartServer();
+    std::vector<Player> players;
+    for (int i = 0; i < 4; ++i) {
+        players.push_back(NewPlayer());
+        StartRead(players.back());
+    }
+    std::atomic<int> ok{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 6; ++i) {
+                // A chapter not yet opened is refused inside the shared transaction, undoing only itself.
+                bool bad = i == 3;
+                Json env =
+                    bad ? Save(players[t % 4], 102, 3001) : Save(players[t % 4], 101, 1001 + (t + i) % 6);
+                (env["code"] == 1 ? ok : refused)++;
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(ok.load(), 40);
+    EXPECT_EQ(refused.load(), 8);
+    for (const auto& p : players) EXPECT_NE(StartRead(p)["data"]["showinfo"]["conid"], 0);
+}
+
 TEST_P(StoryTest, ConcurrentSavesOfOnePlayerAllLand) {
     Player p = NewPlayer();
     StartRead(p);
