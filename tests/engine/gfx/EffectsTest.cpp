@@ -195,6 +195,29 @@ TEST_F(EffectsTest, ScreenshotBlurDeliversOneBlurredCopyAndShowsTheSharpFrame) {
     EXPECT_EQ(calls, 1);  // one request, one copy
 }
 
+TEST_F(EffectsTest, BlurredCopyShownOnAQuadIsUpright) {
+    // Top of the screen blue over the red/white halves.
+    AddQuad(Vec2{0, 400}, Vec2{1920, 280}, Color{0, 0, 1, 1});
+    std::shared_ptr<RenderTexture> copy;
+    ScreenBlur::RequestScreenshot(BlurData{1, 1, 2, 1},
+                                  [&](std::shared_ptr<RenderTexture> rt) { copy = rt; });
+    Draw();
+    ASSERT_NE(copy, nullptr);
+    UIRoot shown(192, 108);
+    Node* n = shown.Layer(UILayer::Common)->CreateChild("backdrop");
+    n->Transform().SetSizeDelta(Vec2{1920, 1080});
+    n->AddComponent<Graphic>()->texture = copy;
+    auto out = gl->DrawAndRead(shown);
+    const Color top = PixelAtUI(*out, shown, -480, 480), bottom = PixelAtUI(*out, shown, -480, -480);
+    EXPECT_GT(top.b, 0.8f);
+    EXPECT_LT(top.r, 0.2f);
+    EXPECT_GT(bottom.r, 0.8f);
+    EXPECT_LT(bottom.b, 0.2f);
+    // Left stays left.
+    EXPECT_LT(PixelAtUI(*out, shown, -480, -300).g, 0.2f);
+    EXPECT_GT(PixelAtUI(*out, shown, 480, -300).g, 0.8f);
+}
+
 TEST_F(EffectsTest, ContinuousBlurShowsTheBlurredFrameUntilDisabled) {
     ScreenBlur::EnableContinuous(BlurData{2, 1, 4, 1});
     Draw();
