@@ -306,6 +306,8 @@ std::vector<LineSpan> BreakLines(const std::vector<Unit>& u, bool wrap, float ma
                 prevVisible = u[k].cp;
                 if (!IsBlank(u[k].cp)) lineHasInk = true;
             }
+            // What moved is itself too long for a line: this unit starts the next one.
+            if (lineHasInk && x + cur.advance > maxWidth + 0.01f) endLine(before);
         }
         x += cur.advance;
         prevVisible = cur.cp;

@@ -119,10 +119,13 @@ TEST_F(TextLayoutTest, CjkWrapsAnywhereLatinAtSpaces) {
     EXPECT_EQ(latin.lines[0].unitCount, 12);  // "hello world " keeps its trailing blank
     EXPECT_EQ(latin.lines[1].startUnit, 12);  // "again" moves whole
 
-    // A word longer than the line is cut where it overflows.
+    // Words longer than the line are cut where they overflow; no line is wider than the rect.
     mesh.Clear();
-    auto longWord = TextLayout::Layout("abcdefghijkl", settings, Rect{0, -500, fits / 3, 1000}, mesh);
-    EXPECT_GT(longWord.lines.size(), 1u);
+    const float narrow = fits / 3;
+    auto longWord = TextLayout::Layout("xy abcdefghijklmnop qrstuvwxyzabcdefgh", settings,
+                                       Rect{0, -500, narrow, 1000}, mesh);
+    EXPECT_GT(longWord.lines.size(), 3u);
+    for (const TextLine& line : longWord.lines) EXPECT_LE(line.width, narrow + 0.01f);
 }
 
 TEST_F(TextLayoutTest, ClosingPunctuationNeverStartsALine) {
