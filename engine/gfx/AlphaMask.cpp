@@ -20,7 +20,7 @@ bool AlphaMask::IsRaycastLocationValid(Vec2 worldPoint) const {
     const Rect r = node()->Transform().WorldRect();
     if (!r.Contains(worldPoint)) return false;
     auto tex = EffectiveMask();
-    if (!tex || tex->IsRenderTarget() || tex->Width() == 0 || tex->Height() == 0) return true;
+    if (!tex || !tex->HasPixels() || tex->Width() == 0 || tex->Height() == 0) return true;
     const float u = r.width > 0 ? (worldPoint.x - r.x) / r.width : 0;
     const float v = r.height > 0 ? (worldPoint.y - r.y) / r.height : 0;
     // Row 0 of the pixels is the top of the picture; v grows upwards.

@@ -47,6 +47,8 @@ public:
 
     // Row-major pixels, row 0 at the top of the image.
     const uint8_t* Pixels() const { return mPixels.data(); }
+    // False for render targets and after the pixels were discarded.
+    bool HasPixels() const { return !mPixels.empty(); }
     // Writable pixels; marks the whole image for upload.
     uint8_t* MutablePixels();
     // Copies `w` x `h` pixels (rows of `srcStride` bytes, 0 = tightly packed) into

@@ -148,6 +148,10 @@ TEST_F(RendererTest, AlphaMaskShapesChildrenByItsTextureAlpha) {
     ExpectColor(At(frame, -200, 0), Color{1, 1, 1, 1});
     ExpectColor(At(frame, 200, 0), Color{0, 0, 0, 1});
     ExpectColor(At(frame, -600, 0), Color{0, 0, 0, 1});  // outside the mask rect
+    auto* am = holder->GetComponent<AlphaMask>();
+    EXPECT_TRUE(am->IsRaycastLocationValid(Vec2{-200, 0}));
+    EXPECT_FALSE(am->IsRaycastLocationValid(Vec2{200, 0}));
+    EXPECT_FALSE(am->IsRaycastLocationValid(Vec2{-600, 0}));
 }
 
 TEST_F(RendererTest, TextureSubRectUpdatesReachTheGpu) {
