@@ -34,11 +34,30 @@ Texture::~Texture() {
     GpuGarbage::AddFramebuffer(mGpu.context, mGpu.framebuffer);
 }
 
+namespace {
+Texture::Decoder& FallbackDecoder() {
+    static Texture::Decoder decoder;
+    return decoder;
+}
+}  // namespace
+
+void Texture::SetFallbackDecoder(Decoder decoder) {
+    FallbackDecoder() = std::move(decoder);
+}
+
 Result<std::shared_ptr<Texture>> Texture::Decode(std::string_view bytes) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) return Fail(std::string("image decode failed: ") + stbi_failure_reason());
+    if (!data) {
+        const std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
+        if (FallbackDecoder()) {
+            auto other = FallbackDecoder()(bytes);
+            if (other.ok()) return other;
+            return Fail("image decode failed: " + reason + "; " + other.error());
+        }
+        return Fail("image decode failed: " + reason);
+    }
     auto tex = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
     std::memcpy(tex->mPixels.data(), data, static_cast<size_t>(w) * h * 4);
     stbi_image_free(data);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -32,8 +33,13 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Decodes PNG, JPEG, BMP, TGA or GIF bytes into an RGBA8 texture.
+    // Decodes PNG, JPEG, BMP, TGA or GIF bytes into an RGBA8 texture; other formats
+    // (WebP) go to the fallback decoder when one is installed. Safe on any thread.
     static Result<std::shared_ptr<Texture>> Decode(std::string_view bytes);
+    using Decoder = std::function<Result<std::shared_ptr<Texture>>(std::string_view bytes)>;
+    // Installed once at start-up, before decoding starts on worker threads (the app
+    // layer installs SDL_image for WebP).
+    static void SetFallbackDecoder(Decoder decoder);
     static Result<std::shared_ptr<Texture>> Load(const std::filesystem::path& path);
     // A shared 1x1 opaque white texture: what untextured graphics draw with.
     static const std::shared_ptr<Texture>& White();
