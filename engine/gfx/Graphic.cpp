@@ -3,6 +3,7 @@
 
 #include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
 
 namespace Eng {
 
@@ -21,8 +22,9 @@ const MeshData& Graphic::GetMesh() {
     const Rect rect = LocalRect();
     const std::shared_ptr<Texture> tex = MainTexture();
     const uint64_t texSize = tex ? tex->SizeGeneration() : 0;
-    if (mDirty || !(rect == mBuiltRect) || !(color == mBuiltColor) || tex.get() != mBuiltTexture ||
-        texSize != mBuiltTextureSize) {
+    const float scale = UIRoot::Current() ? UIRoot::Current()->ScaleFactor() : 1.0f;
+    if (mDirty || scale != mBuiltScale || !(rect == mBuiltRect) || !(color == mBuiltColor) ||
+        tex.get() != mBuiltTexture || texSize != mBuiltTextureSize) {
         mMesh.Clear();
         PopulateMesh(mMesh);
         if (Node* n = node())
@@ -32,6 +34,7 @@ const MeshData& Graphic::GetMesh() {
         mBuiltColor = color;
         mBuiltTexture = tex.get();
         mBuiltTextureSize = texSize;
+        mBuiltScale = scale;
         ++mMeshVersion;
     }
     return mMesh;

@@ -57,6 +57,7 @@ private:
     Color mBuiltColor{1, 1, 1, 1};           // colour the cache was built with
     const Texture* mBuiltTexture = nullptr;  // main texture the cache was built with
     uint64_t mBuiltTextureSize = 0;          // its SizeGeneration then
+    float mBuiltScale = 0;                   // screen pixels per UI unit then (texts rasterise by it)
     uint64_t mMeshVersion = 0;               // see MeshVersion()
 };
 

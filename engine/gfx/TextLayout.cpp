@@ -16,6 +16,7 @@
 #include "engine/gfx/FontImpl.h"
 #include "engine/gfx/GlyphAtlas.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/UIRoot.h"
 
 namespace Eng {
 
@@ -381,6 +382,12 @@ TextLayoutResult Run(std::string_view text, const LayoutJob& job) {
                 : row == 1 ? r.y + r.height * 0.5f + visibleHeight * 0.5f
                            : r.yMin() + visibleHeight;
 
+    // Glyphs are rasterised at screen pixels (crisp in any window size) and drawn
+    // at UI size.
+    float rasterScale = settings.rasterScale;
+    if (!(rasterScale > 0)) rasterScale = UIRoot::Current() ? UIRoot::Current()->ScaleFactor() : 1.0f;
+    rasterScale = std::clamp(rasterScale, 0.25f, 4.0f);
+
     // Glyph fetch first, so every texture coordinate below uses the atlas's final size.
     GlyphAtlas& atlas = GlyphAtlas::Shared();
     std::vector<GlyphAtlas::Glyph> glyphs;
@@ -393,7 +400,7 @@ TextLayoutResult Run(std::string_view text, const LayoutJob& job) {
             for (int l = 0; l < visibleLines; ++l)
                 for (int k = spans[l].start; k < spans[l].end; ++k) {
                     if (!u[k].hasGlyph) continue;
-                    const int px = std::max(1, static_cast<int>(std::lround(u[k].size)));
+                    const int px = std::max(1, static_cast<int>(std::lround(u[k].size * rasterScale)));
                     if (const GlyphAtlas::Glyph* g = atlas.Get(*font, u[k].glyph, px, u[k].bold)) {
                         glyphs[k] = *g;
                         drawn[k] = g->width > 0 && g->height > 0;
@@ -424,7 +431,7 @@ TextLayoutResult Run(std::string_view text, const LayoutJob& job) {
                 const Unit& unit = u[k];
                 if (visible && !drawn.empty() && drawn[k]) {
                     const GlyphAtlas::Glyph& g = glyphs[k];
-                    const float px = static_cast<float>(std::max(1L, std::lround(unit.size)));
+                    const float px = static_cast<float>(std::max(1L, std::lround(unit.size * rasterScale)));
                     const float s = unit.size / px;
                     const float left = pen + unit.xOffset + g.bearingX * s;
                     const float gTop = baseline + unit.yOffset + g.bearingY * s;

@@ -45,6 +45,7 @@ struct TextSettings {
     float lineSpacing = 1.0f;                      // multiple of the font's line height
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float rasterScale = 0;  // glyph texels per UI unit; 0: the UI root's screen scale
 };
 
 // One laid-out line.

@@ -196,6 +196,22 @@ TEST_F(TextLayoutTest, HorizontalOverflowKeepsOneLine) {
     EXPECT_GT(r.width, 50);
 }
 
+TEST_F(TextLayoutTest, RasterScaleSharpensGlyphsWithoutChangingTheirSize) {
+    settings.rasterScale = 1;
+    TextLayout::Layout("永", settings, Rect{0, -100, 1000, 100}, mesh);
+    const Box one = Boxes(mesh)[0];
+    const Vec2 uvOne = mesh.vertices[1].uv - mesh.vertices[3].uv;
+    mesh.Clear();
+    settings.rasterScale = 2;
+    TextLayout::Layout("永", settings, Rect{0, -100, 1000, 100}, mesh);
+    const Box two = Boxes(mesh)[0];
+    const Vec2 uvTwo = mesh.vertices[1].uv - mesh.vertices[3].uv;
+    EXPECT_NEAR(two.x1 - two.x0, one.x1 - one.x0, 2);
+    EXPECT_NEAR(two.y1 - two.y0, one.y1 - one.y0, 2);
+    // Twice the texels cover the same quad (the atlas keeps its width while it grows).
+    EXPECT_GT(std::abs(uvTwo.x), 1.8f * std::abs(uvOne.x));
+}
+
 TEST_F(TextLayoutTest, FindTagsReportsRecognisedTagsInUtf16Units) {
     const auto tags = TextLayout::FindTags(ToUtf16("红<color=#ff0000>字</color><i>x"));
     ASSERT_EQ(tags.size(), 2u);
