@@ -94,7 +94,7 @@ fs::path PackagePath() {
     return path;
 }
 
-void LoadOnce(const fs::path& path) {
+std::shared_ptr<JReadDataMaps> LoadOnce(const fs::path& path) {
     auto maps = PackageReader::ReadReadData(path);
     if (!maps.ok()) {
         std::fprintf(stderr, "load failed: %s\n", maps.error().c_str());
@@ -103,11 +103,18 @@ void LoadOnce(const fs::path& path) {
     auto& m = **maps;
     benchmark::DoNotOptimize(m.ChapterContainer().Count() + m.BranchContainer().Count() +
                              m.ChapterStructContainer().Count() + m.ReplyConsContainer().Count());
+    return std::move(maps).value();
 }
 
+// The load itself; freeing the records afterwards is not part of it and is left out of the time.
 void BM_LoadReadingPackage(benchmark::State& state) {
     fs::path path = PackagePath();
-    for (auto _ : state) LoadOnce(path);
+    for (auto _ : state) {
+        auto maps = LoadOnce(path);
+        state.PauseTiming();
+        maps.reset();
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
 }
 
@@ -142,9 +149,9 @@ void BM_OurDecodeDecrypt(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-BENCHMARK(BM_LoadReadingPackage)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_RawOpensslDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_OurDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadReadingPackage)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RawOpensslDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_OurDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 long StatusKb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -184,6 +191,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    fs::remove(PackagePath());
+    if (!std::getenv("QEL_BENCH_KEEP")) fs::remove(PackagePath());
     return 0;
 }

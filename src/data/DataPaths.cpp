@@ -1,7 +1,8 @@
-// Lexical confinement of data paths. The files themselves are opened by the callers; a
-// symlink check belongs to the file layer (Eng::ConfinedPath) where a real file is opened.
+// Confinement of data paths: a lexical check for the "file://" forms and Eng::ConfinedPath
+// (which also follows symlinks) for file-system paths.
 #include "src/data/DataPaths.h"
 
+#include "engine/io/Paths.h"
 #include "src/data/DataLog.h"
 
 namespace Qel {
@@ -39,6 +40,17 @@ std::string DataPaths::JoinOrEmpty(std::string_view root, std::string_view relat
         return {};
     }
     return std::move(r).value();
+}
+
+std::string DataPaths::FileOrEmpty(std::string_view root, std::string_view relative, std::string_view what) {
+    if (relative.empty() || root.empty()) return JoinOrEmpty(root, relative, what);
+    auto path = Eng::ConfinedPath(std::string(root), relative);
+    if (!path) {
+        DataLog::Error("refused " + std::string(what) + " \"" + std::string(relative) +
+                       "\": " + path.error());
+        return {};
+    }
+    return path->string();
 }
 
 }  // namespace Qel

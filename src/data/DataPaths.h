@@ -20,6 +20,9 @@ public:
                                          std::string_view what);
     // As Join, but a refused path is logged and gives "".
     static std::string JoinOrEmpty(std::string_view root, std::string_view relative, std::string_view what);
+    // As JoinOrEmpty for a file-system root: through Eng::ConfinedPath, which also refuses
+    // a symlink that leads out of the root.
+    static std::string FileOrEmpty(std::string_view root, std::string_view relative, std::string_view what);
 };
 
 }  // namespace Qel

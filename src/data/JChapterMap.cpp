@@ -18,7 +18,7 @@ std::string JChapterMap::SavePath() const {
 }
 
 std::string JChapterMap::ContentFilePath() const {
-    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(false), confile, "confile");
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), confile, "confile");
 }
 
 }  // namespace Qel

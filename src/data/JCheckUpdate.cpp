@@ -8,7 +8,7 @@ namespace Qel {
 
 std::string JResChildInfo::SavePath() const {
     if (resname.empty()) return {};
-    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(false), resname, "resname");
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), resname, "resname");
 }
 
 std::string JResChildInfo::SaveTempPath() const {
@@ -17,7 +17,7 @@ std::string JResChildInfo::SaveTempPath() const {
     std::string name = resname;
     std::size_t slash = name.find_last_of("/\\");
     name.insert(slash == std::string::npos ? 0 : slash + 1, "temp_");
-    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(false), name, "resname");
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), name, "resname");
 }
 
 }  // namespace Qel

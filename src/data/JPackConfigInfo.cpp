@@ -7,11 +7,11 @@
 namespace Qel {
 
 std::string JPackConfigInfo::MapPath() const {
-    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(false), BaseDat, "BaseDat");
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), BaseDat, "BaseDat");
 }
 
 std::string JPackConfigInfo::ReadMapPath() const {
-    return DataPaths::JoinOrEmpty(DataContext::FilesCachePath(false), ReadDat, "ReadDat");
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), ReadDat, "ReadDat");
 }
 
 }  // namespace Qel

@@ -77,10 +77,16 @@ Eng::Result<std::string> PackageReader::ReadText(const std::filesystem::path& pa
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return Eng::Fail("cannot open " + path.string());
     std::string text;
-    char buf[1 << 16];
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
-    if (!ec) text.reserve(static_cast<std::size_t>(size));
+    // Read straight into the string; a file that grows meanwhile is read to its end below.
+    std::size_t have = 0;
+    if (!ec && size > 0) {
+        text.resize(static_cast<std::size_t>(size));
+        have = std::fread(text.data(), 1, text.size(), f);
+        text.resize(have);
+    }
+    char buf[1 << 16];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
     bool failed = std::ferror(f) != 0;

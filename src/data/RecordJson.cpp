@@ -6,11 +6,15 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Qel {
 namespace {
@@ -126,6 +130,41 @@ bool ReadFloating(dom::element el, F& out) {
 
 void ReadValue(dom::element el, const TypeDesc& t, void* obj);
 
+// A list of at least this many records is read by several threads: the document tree is
+// read-only once parsed and every record goes to its own slot, so the order is kept. This
+// is what makes the 20 MB packages load fast; the small files stay on one thread.
+constexpr std::size_t PARALLEL_MIN_RECORDS = 256;
+constexpr unsigned MAX_READ_THREADS = 8;
+thread_local bool tInWorker = false;  // nested lists of a worker stay on its thread
+
+void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& e, void* obj) {
+    std::vector<dom::element> objects;
+    objects.reserve(items.size());
+    for (dom::element item : items)
+        if (item.type() == dom::element_type::OBJECT) objects.push_back(item);
+    t.resize(obj, objects.size());
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    std::size_t per = (objects.size() + threads - 1) / threads;
+    auto work = [&](std::size_t from, std::size_t to) {
+        tInWorker = true;
+        for (std::size_t i = from; i < to; ++i) ReadValue(objects[i], e, t.slot(obj, i));
+        tInWorker = false;
+    };
+    std::vector<std::thread> pool;
+    std::size_t done = per;  // the calling thread reads the first range
+    for (unsigned k = 1; k < threads && k * per < objects.size(); ++k) {
+        try {
+            pool.emplace_back(work, k * per, std::min(objects.size(), (k + 1) * per));
+            done = std::min(objects.size(), (k + 1) * per);
+        } catch (const std::system_error&) {
+            break;  // no more threads: the rest is read here
+        }
+    }
+    work(0, std::min(objects.size(), per));
+    if (done < objects.size()) work(done, objects.size());
+    for (auto& th : pool) th.join();
+}
+
 void ReadRecord(dom::object object, const TypeDesc& t, void* obj) {
     const auto& fields = t.fields;
     const std::size_t count = fields.size();
@@ -238,6 +277,10 @@ void ReadValue(dom::element el, const TypeDesc& t, void* obj) {
             const bool ofRecords = ofPointers && e.elem().kind == Kind::Record;
             dom::array items =
                 el.get_array().value_unsafe();  // a named copy: the result object is a temporary
+            if (ofRecords && !tInWorker && items.size() >= PARALLEL_MIN_RECORDS) {
+                ReadRecordsInParallel(items, t, e, obj);
+                return;
+            }
             for (dom::element item : items) {
                 if (ofPointers && item.type() == dom::element_type::NULL_VALUE) continue;
                 if (ofRecords && item.type() != dom::element_type::OBJECT) continue;

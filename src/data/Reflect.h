@@ -62,11 +62,14 @@ struct TypeDesc {
     const char* name = "";          // record name (for messages); "" otherwise
     std::vector<FieldDesc> fields;  // Record: stored fields, base record's first
     TypeGetter elem = nullptr;      // Vector/SharedPtr/Optional: the element type
-    // Vector: element count, clear, append a default element, element at index.
+    // Vector: element count, clear, append a default element, element at index, resize
+    // to a count of default elements, element at index for writing.
     std::size_t (*size)(const void*) = nullptr;
     void (*clear)(void*) = nullptr;
     void* (*append)(void*) = nullptr;
     const void* (*at)(const void*, std::size_t) = nullptr;
+    void (*resize)(void*, std::size_t) = nullptr;
+    void* (*slot)(void*, std::size_t) = nullptr;
     // SharedPtr/Optional: the held value or null, make a default value, drop the value.
     const void* (*get)(const void*) = nullptr;
     void* (*make)(void*) = nullptr;
@@ -145,6 +148,8 @@ TypeDesc BuildType() {
         d.clear = [](void* v) { static_cast<T*>(v)->clear(); };
         d.append = [](void* v) -> void* { return &static_cast<T*>(v)->emplace_back(); };
         d.at = [](const void* v, std::size_t i) -> const void* { return &(*static_cast<const T*>(v))[i]; };
+        d.resize = [](void* v, std::size_t n) { static_cast<T*>(v)->resize(n); };
+        d.slot = [](void* v, std::size_t i) -> void* { return &(*static_cast<T*>(v))[i]; };
     } else if constexpr (IsShared<T>::value) {
         using E = typename T::element_type;
         d.kind = Kind::SharedPtr;

@@ -21,11 +21,12 @@ public:
     std::shared_ptr<Qel::JReadDataMaps> read;                 // reading package, may be null
     std::shared_ptr<Qel::JUserData> user;                     // player data, may be null
     std::vector<std::pair<std::string, std::string>> stored;  // settings written
+    std::string cacheDir = "/data/CS/FilesCache/";            // the files-cache directory
 
     const Qel::JGameDataMaps* BaseMaps() const override { return base.get(); }
     const Qel::JReadDataMaps* ReadMaps() const override { return read.get(); }
     std::string FilesCachePath(bool isRequest) const override {
-        return std::string(isRequest ? "file://" : "") + "/data/CS/FilesCache/";
+        return std::string(isRequest ? "file://" : "") + cacheDir;
     }
     const Qel::JUserData* UserData() const override { return user.get(); }
     void StoreSetting(std::string_view key, std::string_view value) override {

@@ -1,6 +1,8 @@
 // Derived helpers of the records, their equality rules and path confinement.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DataTestContext.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/DataPaths.h"
@@ -262,6 +264,27 @@ TEST(RecordHelpers, UpdateArchivePathsStayInTheCache) {
     EXPECT_EQ(info.res->SavePath(), "");
     EXPECT_EQ(info.files[0]->type, eResType::BaseDat);
     EXPECT_FALSE(manifest->update);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RecordHelpers, PackagePathsRefuseSymlinksOutOfTheCache) {
+    namespace fs = std::filesystem;
+    fs::path cache = fs::temp_directory_path() / ("qel-cache-" + std::to_string(::getpid()));
+    fs::create_directories(cache / "real");
+    fs::create_symlink(fs::temp_directory_path(), cache / "escape");
+    ContextScope scope;
+    scope.ctx->cacheDir = cache.string() + "/";
+    JPackConfigInfo cfg;
+    cfg.BaseDat = "real/base.dat";
+    cfg.ReadDat = "escape/read.dat";
+    EXPECT_EQ(cfg.MapPath(), (cache / "real/base.dat").string());
+    EXPECT_EQ(cfg.ReadMapPath(), "");
+    ASSERT_EQ(scope.errors.size(), 1u);
+    EXPECT_NE(scope.errors[0].find("ReadDat \"escape/read.dat\""), std::string::npos) << scope.errors[0];
+    fs::remove_all(cache);
 }
 
 }  // namespace
