@@ -15,14 +15,14 @@ namespace Qel::Server {
 class ILoginVerifier;
 
 struct GameServerOptions {
-    std::string host = "127.0.0.1";      // listen address
-    uint16_t port = 0;                   // 0 takes a free port
-    std::string database;                // "sqlite:PATH" or "postgresql://..."
-    std::filesystem::path content;       // the server folder of the content build
-    bool devLogin = false;               // accept development login tokens
-    int threads = 0;                     // network threads; 0 = one per core
-    std::string publicUrl;               // address clients use for downloads ("" = from the Host header)
-    bool sqliteSynchronousFull = false;  // SQLite: flush every commit
+    std::string host = "127.0.0.1";     // listen address
+    uint16_t port = 0;                  // 0 takes a free port
+    std::string database;               // "sqlite:PATH" or "postgresql://..."
+    std::filesystem::path content;      // the server folder of the content build
+    bool devLogin = false;              // accept development login tokens
+    int threads = 0;                    // network threads; 0 = one per core
+    std::string publicUrl;              // address clients use for downloads ("" = from the Host header)
+    bool sqliteSynchronousFull = true;  // SQLite: flush every commit
     std::shared_ptr<ILoginVerifier> verifier;  // outside-login verifier; null = the built-in one
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address

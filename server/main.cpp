@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8080";
     std::string database;
     std::string content;
-    std::string sync = "normal";
+    std::string sync = "full";
     Qel::Server::GameServerOptions options;
     app.add_option("--listen", listen, "HOST:PORT to listen on (port 0 takes a free port)");
     app.add_option("--db", database, "sqlite:PATH or postgresql://...")->required();

@@ -105,6 +105,7 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
         req.cmd = static_cast<int>(n);
         std::string uid = *FormCodec::Find(req.query, "uid");
         if (!uid.empty() && (!ParseInt(uid, req.uid) || req.uid <= 0 || req.uid > 0x7fffffff)) {
+            req.uid = 0;
             refuse("query parameter uid must be a user id");
             break;
         }

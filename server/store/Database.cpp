@@ -226,7 +226,7 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
 }
 
 Eng::Status Database::TransactGrouped(const std::function<Eng::Status(DbTx&)>& body) {
-    if (mPostgres || !mOptions.sqliteSynchronousFull) return Transact(true, body);
+    if (mPostgres) return Transact(true, body);
     GroupedWrite mine{&body, {}, false};
     std::unique_lock lock(mGroupMutex);
     mGroupQueue.push_back(&mine);

@@ -32,8 +32,8 @@ private:
 };
 
 struct DatabaseOptions {
-    bool sqliteSynchronousFull = false;  // SQLite: flush every commit (FULL) instead of NORMAL
-    int maxConnections = 32;             // pool size limit
+    bool sqliteSynchronousFull = true;  // SQLite: flush every commit (FULL) instead of NORMAL
+    int maxConnections = 32;            // pool size limit
 };
 
 class Database {
@@ -49,7 +49,8 @@ public:
     // every commit is synced to disk, concurrent small writes then cost one sync together.
     // Each body runs inside its own savepoint, so a body that refuses undoes only its own
     // statements; on a database failure every body of the group is run again on its own.
-    // Without synchronous commits this is Transact(true, body).
+    // SQLite only (its one writer at a time makes batching pay); on PostgreSQL this is
+    // Transact(true, body).
     Eng::Status TransactGrouped(const std::function<Eng::Status(DbTx&)>& body);
 
     bool IsPostgres() const { return mPostgres; }

@@ -71,7 +71,7 @@ protected:
     std::string mDbUrl;                                // database of the test
     std::unique_ptr<Qel::Server::GameServer> mServer;  // the server
     std::filesystem::path mContent;                    // content folder
-    bool mSqliteFull = false;                          // SQLite synchronous=FULL (group commit)
+    bool mSqliteFull = true;                           // SQLite synchronous=FULL (group commit)
 };
 
 // Instantiates a ServerTest suite for both backends.

@@ -216,10 +216,7 @@ TEST_P(StoryTest, UnlockRoleAnswersOnlyNewRoles) {
     EXPECT_EQ(props["data"][0]["sceneid"], 50);
 }
 
-TEST_P(StoryTest, GroupedSavesWithSyncedCommitsLandAndRefuseAlone) {
-    if (GetParam() == "pg") GTEST_SKIP() << "group commit is the SQLite synchronous=FULL path";
-    mSqliteFull = true;
-    StartServer();
+TEST_P(StoryTest, GroupedSavesOfManyPlayersLandAndRefuseAlone) {
     std::vector<Player> players;
     for (int i = 0; i < 4; ++i) {
         players.push_back(NewPlayer());
