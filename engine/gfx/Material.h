@@ -16,6 +16,14 @@ namespace Eng {
 class Shader;
 class Texture;
 
+// How a material's pixels combine with what is already drawn.
+enum class BlendMode {
+    Alpha,          // straight alpha: src * a + dst * (1 - a)
+    Additive,       // light: dst + src * a (flashes, glows, additive skeleton slots)
+    Multiply,       // darken: dst * src
+    Premultiplied,  // colours already multiplied by alpha: src + dst * (1 - a)
+};
+
 class Material {
 public:
     explicit Material(std::shared_ptr<Shader> shader);
@@ -47,6 +55,8 @@ public:
         std::shared_ptr<Texture> texture;  // for Kind::Texture
     };
     const std::vector<Property>& Properties() const { return mProperties; }
+
+    BlendMode blend = BlendMode::Alpha;  // set before drawing; part of the material
 
     // Unique per material object: part of the batching key.
     uint64_t Id() const { return mId; }

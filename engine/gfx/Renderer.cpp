@@ -490,6 +490,25 @@ void Renderer::Impl::ApplyMaterial(GlProgram& program, const Material& material,
     }
 }
 
+void Renderer::Impl::SetBlend(BlendMode mode) {
+    // The alpha channel always accumulates coverage the same way, so a target
+    // that is shown later (a blurred copy) stays opaque where the screen was.
+    switch (mode) {
+        case BlendMode::Alpha:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case BlendMode::Multiply:
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            break;
+        case BlendMode::Premultiplied:
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+    }
+}
+
 void Renderer::Impl::FlushBatches() {
     if (batches.empty()) {
         vertices.clear();
@@ -503,13 +522,18 @@ void Renderer::Impl::FlushBatches() {
                  vertices.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    BlendMode blend = BlendMode::Alpha;
+    SetBlend(blend);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
 
     GlProgram* bound = nullptr;
     for (const UIBatch& b : batches) {
         const Material& material = b.material ? *b.material : *defaultMaterial;
+        if (material.blend != blend) {
+            blend = material.blend;
+            SetBlend(blend);
+        }
         GlProgram* prog = ProgramFor(*material.GetShader());
         if (!prog) prog = ProgramFor(*defaultMaterial->GetShader());
         if (prog != bound) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/gfx/Material.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/scene/Rect.h"
 
@@ -107,6 +108,7 @@ struct Renderer::Impl {
     void AddGraphicQuads(Node* node, class Graphic& graphic, float alpha, const ClipState& clip,
                          const MaskState& mask);
     void FlushBatches();
+    void SetBlend(BlendMode mode);
     // Clears and draws the tree from `start` with the world rect `view` filling the target.
     void DrawUI(Node* start, const Rect& view);
     // World point to pixels of the bound target.

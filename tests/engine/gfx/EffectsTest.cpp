@@ -94,6 +94,36 @@ TEST_F(EffectsTest, GreyMaterialBlendsTowardsLuminanceByItsFactor) {
     EXPECT_NEAR(At(480, 0).r, 1.0f, 0.02f);  // the other quad keeps the default material
 }
 
+TEST_F(EffectsTest, BlendModesCombineWithWhatIsBelow) {
+    struct Case {
+        BlendMode mode;
+        Color quad;
+        Color onRed;    // expected over the red half
+        Color onWhite;  // expected over the white half
+    };
+    const Case cases[] = {
+        {BlendMode::Alpha, {0, 0, 1, 0.5f}, {0.5f, 0, 0.5f, 1}, {0.5f, 0.5f, 1, 1}},
+        {BlendMode::Additive, {0, 0.5f, 0, 1}, {1, 0.5f, 0, 1}, {1, 1, 1, 1}},
+        {BlendMode::Multiply, {0.5f, 0.5f, 0.5f, 1}, {0.5f, 0, 0, 1}, {0.5f, 0.5f, 0.5f, 1}},
+        {BlendMode::Premultiplied, {0, 0, 0.5f, 0.5f}, {0.5f, 0, 0.5f, 1}, {0.5f, 0.5f, 1, 1}},
+    };
+    Graphic* top = AddQuad(Vec2{0, 0}, Vec2{1920, 200}, Color{1, 1, 1, 1});
+    for (const Case& c : cases) {
+        auto m = Material::Create("UI/Default");
+        m->blend = c.mode;
+        top->material = m;
+        top->color = c.quad;
+        Draw();
+        const Color r = At(-480, 0), w = At(480, 0);
+        EXPECT_NEAR(r.r, c.onRed.r, 0.02f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(r.g, c.onRed.g, 0.02f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(r.b, c.onRed.b, 0.02f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(w.r, c.onWhite.r, 0.02f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(w.g, c.onWhite.g, 0.02f) << static_cast<int>(c.mode);
+        EXPECT_NEAR(w.b, c.onWhite.b, 0.02f) << static_cast<int>(c.mode);
+    }
+}
+
 TEST_F(EffectsTest, GrayScaleFollowsFadeAndOffLeavesTheFrame) {
     Draw();
     EXPECT_NEAR(At(-480, 0).g, 0, 0.02f);
