@@ -12,8 +12,10 @@ void PageCurl::Set(const Rect& pageRect, bool spineLeft, Vec2 cornerAt) {
 
 void PageCurl::PopulateMesh(MeshData& mesh) {
     mesh.Clear();
-    if (page.width <= 0 || page.height <= 0) return;
-    const CurlShapes shapes = PageCurlGeometry::Curl(page, spineOnLeft, corner);
+    // Without a page rect of its own (a template's dog-eared corner) the node's rect is the page.
+    const Rect sheet = page.width > 0 && page.height > 0 ? page : LocalRect();
+    if (sheet.width <= 0 || sheet.height <= 0) return;
+    const CurlShapes shapes = PageCurlGeometry::Curl(sheet, spineOnLeft, corner);
     const auto& quads = part == Part::Flat ? shapes.flat : shapes.turned;
     for (const GeoQuad& q : quads) {
         auto v = [&](int k) { return UIVertex{Vec3{q.pos[k].x, q.pos[k].y, 0}, q.uv[k], color}; };

@@ -1,6 +1,10 @@
 // The widget registry and the gallery template: every widget builds from JSON in
 // the theme, its fields land, and the instance runs frames and takes input.
 #include <cstdlib>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "UiTestScene.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -75,6 +79,27 @@ TEST_F(GalleryTemplateTest, GalleryBuildsWithItsFieldsAndTakesInput) {
     EXPECT_TRUE(g->Find<Node>("Front1")->ActiveSelf());
     EXPECT_TRUE(g->Find<Node>("Back0")->ActiveSelf());
     EXPECT_FALSE(g->Find<Node>("Front0")->ActiveSelf());
+}
+
+TEST_F(GalleryTemplateTest, GalleryShowsEveryRegisteredWidget) {
+    // The types this library registers, alone in the registry.
+    for (const auto& n : ComponentRegistry::Names()) ComponentRegistry::Unregister(n);
+    RegisterUiComponents();
+    const std::vector<std::string> names = ComponentRegistry::Names();
+    const std::set<std::string> widgets(names.begin(), names.end());
+    RegisterSceneComponents();
+    ASSERT_GT(widgets.size(), 20u);
+
+    std::ifstream in(library.FileOf("gallery"));
+    const auto doc = nlohmann::json::parse(in);
+    std::set<std::string> used;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& node) {
+        for (const auto& c : node.value("components", nlohmann::json::array()))
+            used.insert(c.value("type", ""));
+        for (const auto& child : node.value("children", nlohmann::json::array())) walk(child);
+    };
+    walk(doc);
+    for (const auto& w : widgets) EXPECT_TRUE(used.count(w)) << w << " is missing from the gallery";
 }
 
 TEST_F(GalleryTemplateTest, UnknownWidgetFieldNamesFileAndPath) {
