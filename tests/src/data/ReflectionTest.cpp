@@ -162,4 +162,21 @@ TEST(RecordJson, RefusesTextThatHoldsNoRecordAndKeepsTheTarget) {
     EXPECT_EQ(RecordJson::FromJson<std::vector<std::shared_ptr<JConInfo>>>("[{},{}]")->size(), 2u);
 }
 
+TEST(RecordJson, LongRecordListsKeepTheirOrder) {
+    // Long lists are read on several threads; order, dropped members and nesting must hold.
+    std::string json = R"({"replies":[)";
+    for (int i = 1; i <= 3000; ++i) {
+        json += "{\"conid\":" + std::to_string(i) + R"(,"optionlist":[{"opid":)" + std::to_string(i) + "}]},";
+        if (i % 100 == 0) json += "null,7,";
+    }
+    json += R"({"conid":3001}]})";
+    auto maps = Read<JReadDataMaps>(json);
+    ASSERT_EQ(maps.replies.size(), 3001u);
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(maps.replies[i]->conid, i + 1);
+        ASSERT_EQ(maps.replies[i]->optionlist.at(0)->opid, i + 1);
+    }
+    EXPECT_EQ(maps.ReplyConsContainer().Count(), 3001u);
+}
+
 }  // namespace
