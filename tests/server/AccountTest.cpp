@@ -101,16 +101,17 @@ TEST_P(AccountTest, ExpiredSessionAsksToLogInAgain) {
 TEST_P(AccountTest, LoginAttemptsPerAccountAreThrottled) {
     Player p = NewPlayer();  // one login attempt already counted
     int refused = 0;
-    for (int i = 0; i < 10; ++i) {
+    // 26 attempts fall into at most two one-minute windows, so one of them passes 10.
+    for (int i = 0; i < 25; ++i) {
         Json env = Call(1101, {{"username", p.name}, {"pwd", EncryptPassword("wrong-password")}});
         if (env["code"] == 3) {
             ++refused;
             EXPECT_EQ(env["msg"], "尝试次数过多，请稍后再试");
         }
     }
-    // 10 attempts per minute: the 11th is refused (unless the minute turned over meanwhile).
-    EXPECT_GE(refused, 1);
-    EXPECT_LE(refused, 10);
+    // 10 per window: 16 refused within one window, at least 5 when the minute turns over.
+    EXPECT_GE(refused, 5);
+    EXPECT_LE(refused, 16);
 }
 
 TEST_P(AccountTest, LoginAttemptsPerAddressAreThrottled) {
@@ -118,7 +119,7 @@ TEST_P(AccountTest, LoginAttemptsPerAddressAreThrottled) {
         GTEST_SKIP() << "the address bucket is shared with parallel tests on one database";
     StartServer(false, 30);
     int refused = 0;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < 62; ++i) {  // at most two windows: one passes 30
         Json env = Call(1101, {{"username", UniqueName()}, {"pwd", EncryptPassword("whatever-pass")}});
         if (env["code"] == 3) ++refused;
     }
