@@ -33,6 +33,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/ui/UiFonts.h"
 #include "engine/ui/UiTextures.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 
@@ -180,6 +181,8 @@ void RegisterUiComponents() {
     {
         auto b = ComponentRegistry::Register<Text>("Text");
         b.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+        b.Setter<std::string>("font",
+                              [](Text& t, const std::string& name) { t.SetFont(UiFonts::Load(name)); });
         b.Field("text", &Text::SetText)
             .Field("fontSize", &Text::SetFontSize)
             .Enum("fontStyle", &Text::SetFontStyle,
