@@ -24,6 +24,8 @@ namespace {
 
 // ---- tags -------------------------------------------------------------------------
 
+constexpr float MAX_TAG_SIZE = 400;  // largest <size=N> honoured, UI units
+
 enum class TagKind { None, BoldOpen, BoldClose, ColorOpen, ColorClose, SizeOpen, SizeClose };
 
 struct TagMatch {
@@ -85,7 +87,8 @@ TagMatch MatchTag(std::u16string_view s, size_t at) {
         const float size = std::strtof(value.c_str(), &end);
         if (end != value.c_str() + value.size() || !(size > 0)) return TagMatch{};
         m.kind = TagKind::SizeOpen;
-        m.size = size;
+        // Sizes come from content: keep them to what a screen can show.
+        m.size = std::min(size, MAX_TAG_SIZE);
     } else {
         return TagMatch{};
     }

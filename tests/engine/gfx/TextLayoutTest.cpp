@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Utf16.h"
 #include "engine/gfx/Font.h"
@@ -210,6 +211,35 @@ TEST_F(TextLayoutTest, RasterScaleSharpensGlyphsWithoutChangingTheirSize) {
     EXPECT_NEAR(two.y1 - two.y0, one.y1 - one.y0, 2);
     // Twice the texels cover the same quad (the atlas keeps its width while it grows).
     EXPECT_GT(std::abs(uvTwo.x), 1.8f * std::abs(uvOne.x));
+}
+
+TEST_F(TextLayoutTest, MalformedTextStillGivesOneQuadPerUnit) {
+    const std::string cases[] = {
+        "<",
+        "<<b>>",
+        "<color=#GG0000>x",
+        "<color=>x",
+        "<size=0>x",
+        "<size=-5>x",
+        "<size=1e9>x",
+        "</b></color></size>x",
+        "<b><b><b>x",
+        "<color=#ff0000>never closed",
+        std::string("a\xff\xfe b"),
+        std::string(300, '<'),
+        "\r\n\r\n",
+        "\t\tx",
+    };
+    for (const std::string& text : cases) {
+        mesh.Clear();
+        auto r = TextLayout::Layout(text, settings, Rect{0, -300, 400, 600}, mesh);
+        EXPECT_EQ(mesh.QuadCount(), Utf16Length(text)) << text;
+        EXPECT_EQ(r.unitCount, Utf16Length(text)) << text;
+        for (const UIVertex& v : mesh.vertices) {
+            EXPECT_TRUE(std::isfinite(v.pos.x) && std::isfinite(v.pos.y)) << text;
+            EXPECT_LT(std::abs(v.pos.y), 2000) << text;
+        }
+    }
 }
 
 TEST_F(TextLayoutTest, FindTagsReportsRecognisedTagsInUtf16Units) {
