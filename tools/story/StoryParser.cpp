@@ -151,6 +151,7 @@ struct ParseState {
     SourceItem* lastItem = nullptr;        // item options attach to
     SourceOption* lastOption = nullptr;    // option replies attach to
     std::vector<std::vector<std::string>> pending;  // attribute-only line, for the next item
+    int pendingLine = 0;                            // where that line is
     SourcePos Pos() const { return {file, line}; }
     void Error(const std::string& text) { diags.push_back({Diagnostic::Level::Error, Pos(), text}); }
 };
@@ -371,6 +372,7 @@ void ParseDirective(ParseState& st, const std::string& word, const std::vector<s
     item.ext = a.kv;
     auto pendingGroups = st.pending;
     st.pending.clear();
+    st.pendingLine = 0;
     ApplyItemAttributes(st, item, pendingGroups);
     ApplyItemAttributes(st, item, groups);
     auto joinWords = [&] {
@@ -480,6 +482,7 @@ void ParseLine(ParseState& st, const std::string& raw) {
     if (body.empty()) {
         // Attributes alone: they go with the next item.
         for (auto& g : groups) st.pending.push_back(g);
+        if (!st.pendingLine) st.pendingLine = st.line;
         return;
     }
     std::string key, emoji, text;
@@ -495,6 +498,7 @@ void ParseLine(ParseState& st, const std::string& raw) {
     }
     auto pendingGroups = st.pending;
     st.pending.clear();
+    st.pendingLine = 0;
     ApplyItemAttributes(st, *item, pendingGroups);
     ApplyItemAttributes(st, *item, groups);
 }
@@ -514,7 +518,10 @@ void StoryParser::ParseText(StorySource& story, const std::string& file, std::st
         if (st.chapter) st.chapter = &story.chapters.back();  // the vector may have moved
         start = end + 1;
     }
-    if (!st.pending.empty()) st.Error("attributes at the end of the file belong to no item");
+    if (!st.pending.empty()) {
+        st.line = st.pendingLine;
+        st.Error("attributes at the end of the file belong to no item");
+    }
     story.files.push_back(file);
 }
 
