@@ -36,7 +36,10 @@ public:
     // Invoked with the normalised position when the content moved or resized.
     Event<Vec2> onValueChanged;
 
-    // 0 is left/bottom, 1 right/top of the scrollable range.
+    // 0 is left/bottom, 1 right/top of the scrollable range. Setting it uses the
+    // content's current size: after adding children to a fitted content, run
+    // LayoutRebuilder::ForceRebuildLayoutImmediate(content) first (scroll to the
+    // bottom of a chat: rebuild, then SetVerticalNormalizedPosition(0)).
     Vec2 NormalizedPosition() const;
     void SetNormalizedPosition(Vec2 p);
     float HorizontalNormalizedPosition() const;
