@@ -90,6 +90,8 @@ void ResLoader::LoadAsync(std::function<void()> onAllDone) {
             OnEntryDone(name, true);
             continue;
         }
+        // A failed asset nobody asks for again is not retried at every later call.
+        if (e->res->IsFailed() && e->listeners.empty()) continue;
         e->pending = true;
         Hook(*e);
         e->res->LoadAsync();

@@ -5,6 +5,7 @@
 #include "ResTestEnv.h"
 #include "engine/core/Platform.h"
 #include "engine/gfx/Texture.h"
+#include "src/res/AudioClipRes.h"
 #include "src/res/LocalTextRes.h"
 #include "src/res/ResFileLookup.h"
 #include "src/res/SpineABRes.h"
@@ -65,7 +66,10 @@ TEST_F(ResLoaderTest, MissingFilesFailWithTheirLogLines) {
         {Texture2DRes::Tag + "none.png", "Request Errors:"},
         {SpineABRes::Tag + "roles/none", "AssetBundleCreateRequest Not Done! Path:spine:roles/none,"},
         {"Sound/none", "Failed Load Res:Sound/none"},
+        {AudioClipRes::Tag + "v/none.wav", "Load LocalAudio Error:"},
+        {AudioClipRes::Tag + "v/bad.ogg", "Load LocalAudio ,covert audioclip is empty+ ,path:file://"},
     };
+    WritePacked("v/bad.ogg", "not audio");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto loader = ResLoader::Allocate();

@@ -1,0 +1,41 @@
+// TestAudioFiles: small WAV files made in memory for the audio tests.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace QelTest {
+
+// A mono 16-bit PCM WAV of `seconds` of a 440 Hz tone at `rate` frames per second.
+inline std::string WavBytes(float seconds = 0.5f, int rate = 48000) {
+    const uint32_t frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
+    const uint32_t dataBytes = frames * 2;
+    std::string out;
+    auto u32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&out](uint16_t v) {
+        out.push_back(static_cast<char>(v & 0xFF));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    out += "RIFF";
+    u32(36 + dataBytes);
+    out += "WAVEfmt ";
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out += "data";
+    u32(dataBytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double v = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate) * 16000.0;
+        u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
+    }
+    return out;
+}
+
+}  // namespace QelTest
