@@ -312,6 +312,16 @@ void Renderer::Impl::Upload(Texture& t) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, std::max(t.Width(), 1), std::max(t.Height(), 1), 0,
                          GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             gpu.width = t.Width(), gpu.height = t.Height();
+            // Fresh storage holds undefined texels: a target shown before anything
+            // was drawn into it must show nothing.
+            GLint previous = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+            if (gpu.framebuffer == 0) glGenFramebuffers(1, &gpu.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.id, 0);
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
         }
     } else if (fresh || t.DirtyAll() || gpu.width != t.Width() || gpu.height != t.Height()) {
         glTexImage2D(GL_TEXTURE_2D, 0, internal, t.Width(), t.Height(), 0, format, GL_UNSIGNED_BYTE,

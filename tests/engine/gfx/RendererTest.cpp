@@ -201,6 +201,14 @@ TEST_F(RendererTest, SubtreeDrawnIntoATextureFillsItWithTheViewRect) {
     ExpectColor(pixels->GetPixel(19, 2), Color{1, 0, 0, 1});
 }
 
+TEST_F(RendererTest, RenderTargetNeverDrawnIntoShowsNothing) {
+    Quad(Layer(), Vec2{0, 0}, Vec2{800, 800}, Color{1, 1, 1, 1});
+    Node* n = Quad(Layer(), Vec2{0, 0}, Vec2{400, 400}, Color{1, 1, 1, 1});
+    n->GetComponent<Graphic>()->texture = RenderTexture::Create(64, 64);
+    auto frame = Frame();
+    ExpectColor(At(frame, 0, 0), Color{1, 1, 1, 1});
+}
+
 TEST_F(RendererTest, TextDrawsGlyphsInOneBatch) {
     if (!TextLayout::AtlasTexture()) GTEST_SKIP();
     Node* n = Layer()->CreateChild("text");
