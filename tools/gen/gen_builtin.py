@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Makes the built-in assets (sounds, music, voices, pictures) listed in builtin-assets.txt.
+
+Usage: gen_builtin.py [--assets DIR] [--only NAME ...]
+Pictures are pure Python (byte-stable); audio is synthesised in Python and encoded with
+ffmpeg (libvorbis, bit-exact); voices come from espeak-ng.
+"""
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+from qelgen import audio, palette, pictures, sounds  # noqa: E402
+from qelgen.canvas import Canvas  # noqa: E402
+
+TABLE = os.path.join(HERE, "builtin-assets.txt")
+
+
+def read_table(path=TABLE):
+    rows = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            cols = [c.strip() for c in line.split("|")]
+            if len(cols) != 6:
+                raise SystemExit("%s: bad row: %s" % (path, line))
+            rows.append(dict(zip(("name", "file", "kind", "detail", "recipe", "note"), cols)))
+    return rows
+
+
+def make(row, root):
+    out = os.path.join(root, row["file"])
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    kind, recipe = row["kind"], row["recipe"]
+    rng = audio.rng_for(row["name"])
+    if kind == "picture":
+        w, h = (int(v) for v in row["detail"].split("x"))
+        c = Canvas(w, h, palette.NEAR_BLACK)
+        pictures.PICTURES[recipe](c, rng)
+        c.save_png(out, alpha=recipe in ("wink", "guide_panorama", "guide_door", "guide_wood") or recipe.startswith("icon_"))
+    elif kind == "sound":
+        audio.save(sounds.SOUNDS[recipe](rng), out)
+    elif kind == "music":
+        audio.save(sounds.MUSIC[recipe](rng), out, quality=2)
+    elif kind == "voice":
+        audio.speak(recipe, out, post=lambda s: audio.reverb(s, 0.25))
+    else:
+        raise SystemExit("unknown kind " + kind)
+    return out
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--assets", default=os.path.join(HERE, "..", "..", "assets"))
+    ap.add_argument("--only", nargs="*")
+    a = ap.parse_args()
+    for row in read_table():
+        if a.only and row["name"] not in a.only:
+            continue
+        path = make(row, a.assets)
+        print("%-24s %7d  %s" % (row["name"], os.path.getsize(path), os.path.relpath(path, a.assets)))
+
+
+if __name__ == "__main__":
+    main()

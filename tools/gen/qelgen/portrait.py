@@ -1,0 +1,351 @@
+# Portraits: stylised role silhouettes built from parts (body, head, hair, eyes, brows,
+# mouths) packed into one atlas, with a skeleton JSON (3.8 encoding) whose animations are
+# the role's expressions and their "_talk" variants. Written as one ZIP bundle holding
+# SpineObj.json, SpineObj.atlas and SpineObj.png.
+import hashlib
+import json
+import math
+import zipfile
+
+from . import palette as P
+from .canvas import Canvas, mix, shade
+
+S = 2  # parts are drawn at twice their size and box-filtered down for smooth edges
+
+# Where each slot's attachment sits in its bone's space (y up), and its size.
+# Bone "head" sits at the neck top, 350 units above the root.
+LAYOUT = {
+    "hair_back": ("head", 0, 120, 300, 360),
+    "body": ("body", 0, 190, 440, 380),
+    "face": ("head", 0, 110, 210, 250),
+    "eyes": ("head", 0, 112, 150, 44),
+    "brows": ("head", 0, 142, 150, 30),
+    "mouth": ("head", 0, 48, 70, 36),
+    "hair_front": ("head", 0, 202, 250, 120),
+}
+SLOT_ORDER = ["hair_back", "body", "face", "eyes", "brows", "mouth", "hair_front"]
+
+# Expressions: name -> (eyes, brows, resting mouth, talking mouth).
+DEFAULT_EXPRESSIONS = {
+    "emoji_stand": ("eyes_open", "brows_flat", "mouth_closed", "mouth_open"),
+    "emoji_smile": ("eyes_happy", "brows_flat", "mouth_smile", "mouth_smile_open"),
+    "emoji_fear": ("eyes_wide", "brows_worried", "mouth_frown", "mouth_o"),
+    "emoji_angry": ("eyes_narrow", "brows_angry", "mouth_frown", "mouth_open"),
+    "emoji_sad": ("eyes_narrow", "brows_worried", "mouth_frown", "mouth_open"),
+    "emoji_surprise": ("eyes_wide", "brows_raised", "mouth_o", "mouth_open"),
+}
+
+
+def _part(w, h):
+    return Canvas(w * S, h * S, (0, 0, 0), 0)
+
+
+def _body(role):
+    w, h = LAYOUT["body"][3], LAYOUT["body"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    uni = role["uniform"]
+    # Neck, then shoulders as a rounded trapezoid.
+    c.rect(W * 0.43, 0, W * 0.57, H * 0.25, shade(role.get("skin", P.SKIN), 0.82))
+    c.polygon([(W * 0.22, H * 0.2), (W * 0.78, H * 0.2), (W * 0.98, H * 0.5), (W, H), (0, H), (W * 0.02, H * 0.5)], uni)
+    c.ellipse(W * 0.2, H * 0.42, W * 0.2, H * 0.22, uni)
+    c.ellipse(W * 0.8, H * 0.42, W * 0.2, H * 0.22, uni)
+    # Shirt collar and tie/ribbon.
+    c.polygon([(W * 0.38, H * 0.18), (W * 0.62, H * 0.18), (W * 0.5, H * 0.52)], role.get("shirt", P.BONE))
+    if role.get("tie", True):
+        c.polygon([(W * 0.47, H * 0.24), (W * 0.53, H * 0.24), (W * 0.56, H * 0.6), (W * 0.5, H * 0.68), (W * 0.44, H * 0.6)], role.get("tie_color", P.ACCENT))
+    # Lapels and a soft shade on one side so the figure reads in 3D.
+    c.polygon([(W * 0.38, H * 0.18), (W * 0.5, H * 0.55), (W * 0.4, H * 1.0), (W * 0.28, H * 0.3)], shade(uni, 0.78))
+    c.polygon([(W * 0.62, H * 0.18), (W * 0.5, H * 0.55), (W * 0.6, H * 1.0), (W * 0.72, H * 0.3)], shade(uni, 0.78))
+    c.polygon([(W * 0.75, H * 0.3), (W, H * 0.55), (W, H), (W * 0.7, H)], P.NEAR_BLACK, 0.25)
+    if role.get("badge"):
+        c.rect(W * 0.66, H * 0.6, W * 0.74, H * 0.65, P.GOLD)
+    return c.downsample2()
+
+
+def _face(role):
+    w, h = LAYOUT["face"][3], LAYOUT["face"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    skin = role.get("skin", P.SKIN)
+    c.ellipse(W * 0.06, H * 0.52, W * 0.07, H * 0.1, shade(skin, 0.9))  # ears
+    c.ellipse(W * 0.94, H * 0.52, W * 0.07, H * 0.1, shade(skin, 0.9))
+    c.ellipse(W * 0.5, H * 0.45, W * 0.44, H * 0.42, skin)
+    c.polygon([(W * 0.07, H * 0.5), (W * 0.93, H * 0.5), (W * 0.62, H * 0.96), (W * 0.38, H * 0.96)], skin)
+    c.ellipse(W * 0.5, H * 0.93, W * 0.12, H * 0.05, skin)
+    # Shade on the right cheek and a faint nose.
+    c.polygon([(W * 0.78, H * 0.3), (W * 0.94, H * 0.5), (W * 0.62, H * 0.97), (W * 0.7, H * 0.6)], P.PANEL, 0.12)
+    c.line(W * 0.5, H * 0.5, W * 0.47, H * 0.66, 4, shade(skin, 0.78))
+    if role.get("glasses"):
+        for ex in (0.3, 0.7):
+            for r, col in ((W * 0.15, P.NEAR_BLACK), (W * 0.13, skin)):
+                c.circle(W * ex, H * 0.42, r, col, 1 if col is skin else 0.9)
+        c.rect(W * 0.43, H * 0.41, W * 0.57, H * 0.43, P.NEAR_BLACK)
+    return c.downsample2()
+
+
+def _eyes(role, kind):
+    w, h = LAYOUT["eyes"][3], LAYOUT["eyes"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    iris = role.get("iris", P.NEAR_BLACK)
+    for ex in (0.22, 0.78):
+        cx, cy = W * ex, H * 0.5
+        rx = W * 0.15
+        if kind == "eyes_closed":
+            c.line(cx - rx, cy + 2, cx + rx, cy + 2, 6, P.NEAR_BLACK)
+        elif kind == "eyes_happy":
+            c.line(cx - rx, cy + 10, cx, cy - 8, 6, P.NEAR_BLACK)
+            c.line(cx, cy - 8, cx + rx, cy + 10, 6, P.NEAR_BLACK)
+        else:
+            ry = {"eyes_open": H * 0.34, "eyes_wide": H * 0.46, "eyes_narrow": H * 0.18}[kind]
+            c.ellipse(cx, cy, rx, ry, P.BONE)
+            ir = {"eyes_open": H * 0.3, "eyes_wide": H * 0.22, "eyes_narrow": H * 0.17}[kind]
+            c.circle(cx, cy, ir, iris)
+            c.circle(cx - ir * 0.35, cy - ir * 0.35, ir * 0.28, P.BONE, 0.9)
+            # Upper lid line.
+            c.rect(cx - rx, cy - ry - 2, cx + rx, cy - ry + 4, P.NEAR_BLACK)
+    return c.downsample2()
+
+
+def _brows(role, kind):
+    w, h = LAYOUT["brows"][3], LAYOUT["brows"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    col = shade(role["hair"], 0.8)
+    # (outer y, inner y) of the left brow as fractions; the right mirrors it.
+    yo, yi = {"brows_flat": (0.5, 0.5), "brows_worried": (0.7, 0.25), "brows_angry": (0.3, 0.75), "brows_raised": (0.25, 0.25)}[kind]
+    c.line(W * 0.08, H * yo, W * 0.36, H * yi, 7, col)
+    c.line(W * 0.92, H * yo, W * 0.64, H * yi, 7, col)
+    return c.downsample2()
+
+
+def _mouth(role, kind):
+    w, h = LAYOUT["mouth"][3], LAYOUT["mouth"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    lip = mix(P.ACCENT, role.get("skin", P.SKIN), 0.45)
+    dark = mix(P.NEAR_BLACK, P.ACCENT, 0.3)
+    if kind == "mouth_closed":
+        c.line(W * 0.28, H * 0.5, W * 0.72, H * 0.5, 5, lip)
+    elif kind == "mouth_open":
+        c.ellipse(W * 0.5, H * 0.5, W * 0.2, H * 0.3, dark)
+        c.ellipse(W * 0.5, H * 0.68, W * 0.12, H * 0.1, lip)
+    elif kind == "mouth_smile":
+        c.polygon([(W * 0.2, H * 0.35), (W * 0.5, H * 0.62), (W * 0.8, H * 0.35), (W * 0.5, H * 0.5)], lip)
+    elif kind == "mouth_smile_open":
+        c.polygon([(W * 0.2, H * 0.3), (W * 0.8, H * 0.3), (W * 0.5, H * 0.85)], dark)
+        c.rect(W * 0.3, H * 0.3, W * 0.7, H * 0.4, P.BONE)
+    elif kind == "mouth_frown":
+        c.polygon([(W * 0.25, H * 0.65), (W * 0.5, H * 0.4), (W * 0.75, H * 0.65), (W * 0.5, H * 0.52)], lip)
+    elif kind == "mouth_o":
+        c.ellipse(W * 0.5, H * 0.5, W * 0.11, H * 0.34, dark)
+    return c.downsample2()
+
+
+def _hair_back(role):
+    w, h = LAYOUT["hair_back"][3], LAYOUT["hair_back"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    col = shade(role["hair"], 0.8)
+    style = role["style"]
+    c.ellipse(W * 0.5, H * 0.38, W * 0.45, H * 0.36, col)
+    if style in ("long", "ghost"):
+        c.rect(W * 0.05, H * 0.38, W * 0.95, H * 0.98, col)
+        for k in range(7):
+            c.ellipse(W * (0.1 + k * 0.13), H * 0.97, W * 0.08, H * 0.04, col)
+    elif style == "bob":
+        c.rect(W * 0.05, H * 0.38, W * 0.95, H * 0.66, col)
+        c.ellipse(W * 0.5, H * 0.66, W * 0.45, H * 0.05, col)
+    elif style == "ponytail":
+        c.ellipse(W * 0.88, H * 0.55, W * 0.1, H * 0.3, col)
+    return c.downsample2()
+
+
+def _hair_front(role):
+    w, h = LAYOUT["hair_front"][3], LAYOUT["hair_front"][4]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    col = role["hair"]
+    style = role["style"]
+    c.ellipse(W * 0.5, H * 0.45, W * 0.46, H * 0.45, col)
+    if style == "neat":
+        c.polygon([(W * 0.04, H * 0.5), (W * 0.4, H * 0.15), (W * 0.96, H * 0.5), (W * 0.96, H * 0.8), (W * 0.5, H * 0.55), (W * 0.04, H * 0.85)], col)
+    elif style == "ghost":
+        # Hair hanging over one eye: the silhouette stays readable, the face does not.
+        c.polygon([(W * 0.04, H * 0.4), (W * 0.6, H * 0.3), (W * 0.58, H * 1.0), (W * 0.3, H * 0.96), (W * 0.06, H * 1.0)], col)
+    else:
+        n = 6 if style == "short" else 8
+        for k in range(n):
+            x0 = W * (0.06 + k * 0.88 / n)
+            x1 = x0 + W * 0.88 / n
+            tip = H * (0.78 + 0.16 * ((k * 7) % 3) / 2)
+            c.polygon([(x0, H * 0.4), (x1, H * 0.4), ((x0 + x1) / 2 + W * 0.02, tip)], col)
+    # A thin highlight band.
+    c.ellipse(W * 0.36, H * 0.3, W * 0.16, H * 0.05, mix(col, P.BONE, 0.35), 0.5)
+    return c.downsample2()
+
+
+def _parts(role):
+    parts = {
+        "body": _body(role),
+        "face": _face(role),
+        "hair_back": _hair_back(role),
+        "hair_front": _hair_front(role),
+    }
+    for k in ("eyes_open", "eyes_closed", "eyes_wide", "eyes_happy", "eyes_narrow"):
+        parts[k] = _eyes(role, k)
+    for k in ("brows_flat", "brows_worried", "brows_angry", "brows_raised"):
+        parts[k] = _brows(role, k)
+    for k in ("mouth_closed", "mouth_open", "mouth_smile", "mouth_smile_open", "mouth_frown", "mouth_o"):
+        parts[k] = _mouth(role, k)
+    return parts
+
+
+def _slot_of(region):
+    if region.startswith("eyes_"):
+        return "eyes"
+    if region.startswith("brows_"):
+        return "brows"
+    if region.startswith("mouth_"):
+        return "mouth"
+    return region
+
+
+def pack(parts, page_w=512):
+    """Shelf packer: tallest first, 2-pixel gaps. Returns (page canvas, {name: (x, y, w, h)})."""
+    order = sorted(parts, key=lambda n: (-parts[n].h, n))
+    x = y = 2
+    shelf = 0
+    places = {}
+    for n in order:
+        p = parts[n]
+        if x + p.w + 2 > page_w:
+            x = 2
+            y += shelf + 2
+            shelf = 0
+        places[n] = (x, y, p.w, p.h)
+        x += p.w + 2
+        shelf = max(shelf, p.h)
+    height = 1
+    while height < y + shelf + 2:
+        height *= 2
+    page = Canvas(page_w, height, (0, 0, 0), 0)
+    for n, (px, py, _, _) in places.items():
+        page.paste(parts[n], px, py)
+    return page, places
+
+
+def atlas_text(page_name, page, places):
+    lines = [page_name, "size: %d, %d" % (page.w, page.h), "format: RGBA8888", "filter: Linear, Linear", "repeat: none", "pma: false"]
+    for n in sorted(places):
+        x, y, w, h = places[n]
+        lines += [n, "bounds: %d, %d, %d, %d" % (x, y, w, h), "offsets: 0, 0, %d, %d" % (w, h), "rotate: false"]
+    return "\n".join(lines) + "\n"
+
+
+def skeleton_json(regions, expressions):
+    skins = {}
+    for region in sorted(regions):
+        slot = _slot_of(region)
+        bone, x, y, w, h = LAYOUT[slot]
+        skins.setdefault(slot, {})[region] = {"x": x, "y": y, "width": w, "height": h}
+    setup = {"hair_back": "hair_back", "body": "body", "face": "face", "hair_front": "hair_front"}
+    first = next(iter(expressions.values()))
+    setup.update({"eyes": first[0], "brows": first[1], "mouth": first[2]})
+    slots = [{"name": s, "bone": LAYOUT[s][0], "attachment": setup[s]} for s in SLOT_ORDER]
+    anims = {}
+    period = 4.0
+    for name, (eyes, brows, mouth, talk) in expressions.items():
+        for talking in (False, True):
+            mouth_keys = [{"time": 0, "name": mouth}]
+            if talking:
+                t, k = 0.0, 0
+                while t < period - 0.01:
+                    mouth_keys.append({"time": round(t, 3), "name": talk if k % 2 == 0 else mouth})
+                    t += 0.16 if k % 2 == 0 else 0.12
+                    k += 1
+                mouth_keys = mouth_keys[1:]
+            anims[name + ("_talk" if talking else "")] = {
+                "slots": {
+                    "eyes": {"attachment": [{"time": 0, "name": eyes}, {"time": 2.9, "name": "eyes_closed"}, {"time": 3.02, "name": eyes}]},
+                    "brows": {"attachment": [{"time": 0, "name": brows}]},
+                    "mouth": {"attachment": mouth_keys},
+                },
+                "bones": {
+                    # Breathing and a small head sway; the last key repeats the first so loops are seamless.
+                    "body": {"scale": [{"time": 0, "x": 1, "y": 1, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1},
+                                       {"time": period / 2, "x": 1.0, "y": 1.015, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1},
+                                       {"time": period, "x": 1, "y": 1}]},
+                    "head": {"rotate": [{"time": 0, "angle": 0, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1},
+                                        {"time": period / 4, "angle": 1.5 if not talking else 2.5, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1},
+                                        {"time": period * 3 / 4, "angle": -1.2 if not talking else -2.0, "curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1},
+                                        {"time": period, "angle": 0}],
+                             "translate": [{"time": 0, "x": 0, "y": 0}, {"time": period / 2, "x": 0, "y": 3}, {"time": period, "x": 0, "y": 0}]},
+                },
+            }
+    doc = {
+        "skeleton": {"hash": "", "spine": "3.8.99", "x": -220, "y": 0, "width": 440, "height": 680, "fps": 30, "images": "./"},
+        "bones": [{"name": "root"}, {"name": "body", "parent": "root"}, {"name": "head", "parent": "body", "y": 350}],
+        "slots": slots,
+        "skins": [{"name": "default", "attachments": skins}],
+        "events": {},
+        "animations": anims,
+    }
+    text = json.dumps(doc, ensure_ascii=False, sort_keys=False, indent=1)
+    doc["skeleton"]["hash"] = hashlib.md5(text.encode()).hexdigest()[:16]
+    return json.dumps(doc, ensure_ascii=False, sort_keys=False, indent=1) + "\n"
+
+
+def _zip_add(z, name, data):
+    info = zipfile.ZipInfo(name, date_time=(1980, 1, 1, 0, 0, 0))
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.external_attr = 0o644 << 16
+    info.create_system = 3
+    z.writestr(info, data, compresslevel=9)
+
+
+def write_bundle(path, role, expressions=None, preview=None):
+    """Writes the ZIP bundle; returns the region names. `preview` optionally gets a flat PNG."""
+    import io
+    expressions = expressions or {k: DEFAULT_EXPRESSIONS[k] for k in ("emoji_stand", "emoji_smile", "emoji_fear")}
+    parts = _parts(role)
+    page, places = pack(parts)
+    png = io.BytesIO()
+    from .canvas import write_png
+    tmp = path + ".tmp.png"
+    write_png(tmp, page.w, page.h, page.buf, True)
+    with open(tmp, "rb") as f:
+        png_bytes = f.read()
+    import os
+    os.remove(tmp)
+    with zipfile.ZipFile(path, "w") as z:
+        _zip_add(z, "SpineObj.json", skeleton_json(places.keys(), expressions).encode())
+        _zip_add(z, "SpineObj.atlas", atlas_text("SpineObj.png", page, places).encode())
+        _zip_add(z, "SpineObj.png", png_bytes)
+    if preview:
+        _preview(parts, expressions, preview)
+    return sorted(places)
+
+
+def _preview(parts, expressions, path):
+    """A flat composite of the setup pose of each expression, side by side (for eyeballing only)."""
+    n = len(expressions)
+    out = Canvas(460 * n, 700, P.NEAR_BLACK)
+    for i, (name, (eyes, brows, mouth, _)) in enumerate(expressions.items()):
+        ox, oy = 460 * i + 230, 690
+        for slot in SLOT_ORDER:
+            region = {"eyes": eyes, "brows": brows, "mouth": mouth}.get(slot, slot)
+            bone, x, y, w, h = LAYOUT[slot]
+            by = 350 if bone == "head" else 0
+            p = parts[region]
+            _blend(out, p, int(ox + x - p.w / 2), int(oy - (by + y) - p.h / 2))
+    out.save_png(path, alpha=False)
+
+
+def _blend(dst, src, x0, y0):
+    for y in range(src.h):
+        for x in range(src.w):
+            r, g, b, a = src.get(x, y)
+            if a:
+                dst.span(y0 + y, x0 + x, x0 + x + 1, (r, g, b), a / 255)
