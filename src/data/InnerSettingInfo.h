@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qel_build_settings.h"
 #include "src/data/Reflect.h"
 #include "src/data/SpClass.h"
 
@@ -17,7 +18,8 @@ enum class eLoginMode : int32_t { Account = 0, Chl = 1 };
 class InnerSettingInfo : public SpClass {
 public:
     eServerType ServerType = eServerType::Out;  // server choice
-    std::string DiyServerAddr;               // base address used with Diy (the game sets the production one)
+    std::string DiyServerAddr =
+        BuildSettings::SERVER_ADDR_OUT;      // base address used with Diy; the production one
     int LineID = 28;                         // story line sent with every request
     int DebugMode = 0;                       // debug flag sent with every request
     eLoginMode LoginMode = eLoginMode::Chl;  // login kind

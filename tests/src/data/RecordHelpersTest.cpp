@@ -243,9 +243,8 @@ TEST(RecordHelpers, SettingsRecordsSaveEncryptedJson) {
     ASSERT_EQ(scope.ctx->stored.size(), 1u);
     EXPECT_EQ(scope.ctx->stored[0].first, "InnerSettingInfo");
     auto plain = AesEncryptUtil::Decrypt(scope.ctx->stored[0].second, AesEncryptUtil::Key);
-    EXPECT_EQ(
-        *plain,
-        R"({"ServerType":2,"DiyServerAddr":"","LineID":28,"DebugMode":0,"LoginMode":1,"OpenJump":false,"OpenQuick":false})");
+    EXPECT_EQ(*plain, std::string(R"({"ServerType":2,"DiyServerAddr":")") + BuildSettings::SERVER_ADDR_OUT +
+                          R"(","LineID":28,"DebugMode":0,"LoginMode":1,"OpenJump":false,"OpenQuick":false})");
 }
 
 }  // namespace
