@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gfx/Texture.h"
+#include "engine/io/Paths.h"
 
 namespace Eng {
 
@@ -67,6 +68,26 @@ void UiTextures::SetLoader(Loader loader) {
     CurrentLoader() = std::move(loader);
 }
 
+std::shared_ptr<Texture> UiTextures::FromAssets(std::string_view name) {
+    // Shared while in use; a picture no widget holds any more is read again next time.
+    static std::map<std::string, std::weak_ptr<Texture>, std::less<>> cache;
+    if (auto it = cache.find(name); it != cache.end())
+        if (auto tex = it->second.lock()) return tex;
+    // Template texts are data: the name may not climb out of the assets folder.
+    auto path = ConfinedPath(Paths::AssetsDir(), name);
+    if (!path.ok()) {
+        Log::Warn("ui: texture '" + std::string(name) + "': " + path.error());
+        return nullptr;
+    }
+    auto tex = Texture::Load(path.value());
+    if (!tex.ok()) {
+        Log::Warn("ui: texture '" + std::string(name) + "': " + tex.error());
+        return nullptr;
+    }
+    cache[std::string(name)] = tex.value();
+    return tex.value();
+}
+
 std::shared_ptr<Texture> UiTextures::Builtin(std::string_view which) {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> made;
     if (auto it = made.find(which); it != made.end()) return it->second;
@@ -95,10 +116,7 @@ std::shared_ptr<Texture> UiTextures::Load(std::string_view name) {
         if (!tex) Log::Warn("ui: unknown built-in texture '" + std::string(name) + "'");
         return tex;
     }
-    if (!CurrentLoader()) {
-        Log::Warn("ui: no texture loader installed for '" + std::string(name) + "'");
-        return nullptr;
-    }
+    if (!CurrentLoader()) return FromAssets(name);
     auto tex = CurrentLoader()(name);
     if (!tex) Log::Warn("ui: texture '" + std::string(name) + "' not found");
     return tex;

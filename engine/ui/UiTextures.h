@@ -16,7 +16,9 @@ class UiTextures {
 public:
     using Loader = std::function<std::shared_ptr<Texture>(std::string_view name)>;
 
-    // Replaces the loader for names that are not built in (null: none).
+    // Replaces the loader for names that are not built in. Without one, names are
+    // files under the assets folder (kept inside it: "..", absolute paths and
+    // symlinks out are refused).
     static void SetLoader(Loader loader);
     // The texture for `name`, or null (logged) when it cannot be found. Built-ins:
     // "builtin:white", "builtin:rounded" (12-unit corners, filled),
@@ -30,6 +32,7 @@ public:
 
 private:
     static std::shared_ptr<Texture> Builtin(std::string_view which);
+    static std::shared_ptr<Texture> FromAssets(std::string_view name);
 };
 
 }  // namespace Eng

@@ -1,9 +1,16 @@
-// Image geometry (filled and sliced) and text quads.
+// Image geometry (filled and sliced), text quads and texture lookup for templates.
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "UiTestScene.h"
 #include "engine/core/Utf16.h"
+#include "engine/gfx/Texture.h"
+#include "engine/io/Paths.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/ImageGeometry.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTextures.h"
 
 namespace {
 
@@ -133,6 +140,35 @@ TEST_F(DrawnWidgetTest, TextHasOneQuadPerUtf16Unit) {
         text->SetText(s);
         EXPECT_EQ(text->GetMesh().QuadCount(), Utf16Length(s));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiTexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
+    namespace fs = std::filesystem;
+    const fs::path before = Eng::Paths::AssetsDir();
+    const fs::path dir = fs::temp_directory_path() / ("qel-ui-assets-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "ui");
+    Eng::Texture red(2, 3);
+    red.Fill(Eng::Color{1, 0, 0, 1});
+    ASSERT_TRUE(red.SavePng(dir / "ui" / "red.png").ok());
+    ASSERT_TRUE(red.SavePng(dir.parent_path() / "outside.png").ok());
+    Eng::Paths::SetAssetsDir(dir);
+
+    auto tex = Eng::UiTextures::Load("ui/red.png");
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->Height(), 3);
+    EXPECT_EQ(Eng::UiTextures::Load("ui/red.png"), tex);  // shared while in use
+    EXPECT_EQ(Eng::UiTextures::Load("../outside.png"), nullptr);
+    EXPECT_EQ(Eng::UiTextures::Load((dir.parent_path() / "outside.png").string()), nullptr);
+    EXPECT_EQ(Eng::UiTextures::Load("ui/missing.png"), nullptr);
+    EXPECT_NE(Eng::UiTextures::Load("builtin:rounded"), nullptr);
+
+    Eng::Paths::SetAssetsDir(before);
+    fs::remove_all(dir);
+    fs::remove(dir.parent_path() / "outside.png");
 }
 
 }  // namespace
