@@ -125,7 +125,8 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
     if (!options.interactive) flags |= SDL_WINDOW_HIDDEN;
 
     struct Attempt {
-        int profile, major, minor;
+        int profile;       // SDL_GL_CONTEXT_PROFILE_*
+        int major, minor;  // version asked for
     };
     // GL ES 3.0 first; QEL_GL_PROFILE=desktop tries desktop GL 3.3 core first.
     Attempt attempts[] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};

@@ -26,7 +26,8 @@ class Viewport3D;
 
 // A linked UI program and the locations of the uniforms every UI program has.
 struct GlProgram {
-    GLuint id = 0;
+    GLuint id = 0;  // program name, 0 when it failed to build
+    // Locations of the shared uniforms (see the shader sources in Renderer.cpp).
     GLint view = -1, flipV = -1, mainTex = -1, clip = -1, useMask = -1, mask = -1, maskRect = -1,
           maskFlipV = -1, texelSize = -1, time = -1;
     std::unordered_map<std::string, GLint> uniforms;  // material uniforms by name

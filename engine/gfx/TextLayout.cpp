@@ -324,11 +324,11 @@ std::vector<LineSpan> BreakLines(const std::vector<Unit>& u, bool wrap, float ma
 // ---- placement and quads ------------------------------------------------------------
 
 struct LayoutJob {
-    const TextSettings* settings;
-    Rect rect;
-    bool wrap;
-    bool truncate;
-    MeshData* mesh;  // null: metrics only
+    const TextSettings* settings;  // font, size, colour, alignment...
+    Rect rect;                     // the text's rect in local space
+    bool wrap;                     // break lines at the rect's width
+    bool truncate;                 // hide lines below the rect
+    MeshData* mesh;                // null: metrics only
 };
 
 TextLayoutResult Run(std::string_view text, const LayoutJob& job) {
@@ -347,7 +347,8 @@ TextLayoutResult Run(std::string_view text, const LayoutJob& job) {
 
     // Line heights: the largest size on the line decides.
     struct LineMetrics {
-        float height, ascent;
+        float height;  // line height with spacing
+        float ascent;  // line top to baseline
     };
     std::vector<LineMetrics> metrics;
     float total = 0;
