@@ -101,6 +101,14 @@ TEST_F(ScrollRectTest, ScrollbarShowsAndSetsThePosition) {
     bar->SetValue(0);
     EXPECT_NEAR(Y(), 800, 0.01);
     EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 0, 1e-4);
+
+    // Dragging the handle (now at the bottom) up by half the free track scrolls halfway.
+    barNode->AddComponent<EngTest::HitArea>();
+    Frame();
+    const float freeTrack = 400 * (1 - bar->Size());
+    Drag(Vec2{220, -150}, Vec2{220, -150 + freeTrack / 2}, 8);
+    EXPECT_NEAR(bar->Value(), 0.5f, 1e-3);
+    EXPECT_NEAR(Y(), 400, 0.5);
 }
 
 }  // namespace
