@@ -8,6 +8,7 @@ struct RenderStats {
     int uiBatches = 0;       // draw calls of the UI pass
     int quads = 0;           // UI quads submitted
     int graphics = 0;        // graphics visited
+    int culled = 0;          // graphics skipped as wholly outside their clip or the screen
     int textureUploads = 0;  // full or partial texture uploads
     long uploadedBytes = 0;  // bytes sent by those uploads
     int effectPasses = 0;    // post-effect and blur passes

@@ -439,6 +439,32 @@ void Renderer::Impl::AddGraphicQuads(Node* node, Graphic& graphic, float alpha, 
     Material* material = graphic.material.get();
     if (material == defaultMaterial.get()) material = nullptr;
 
+    const Affine2D m = node->Transform().LocalToWorld();
+    const size_t base = vertices.size();
+    vertices.resize(base + mesh.vertices.size());
+    GpuVertex* out = &vertices[base];
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;  // world bounds of the mesh
+    for (const UIVertex& v : mesh.vertices) {
+        out->x = m.a * v.pos.x + m.c * v.pos.y + m.tx;
+        out->y = m.b * v.pos.x + m.d * v.pos.y + m.ty;
+        x0 = std::min(x0, out->x), x1 = std::max(x1, out->x);
+        y0 = std::min(y0, out->y), y1 = std::max(y1, out->y);
+        out->u = v.uv.x;
+        out->v = v.uv.y;
+        out->rgba[0] = ToByte(v.color.r);
+        out->rgba[1] = ToByte(v.color.g);
+        out->rgba[2] = ToByte(v.color.b);
+        out->rgba[3] = ToByte(v.color.a * alpha);
+        ++out;
+    }
+    // Wholly outside the clip (off screen, scrolled out of a view): not drawn at all,
+    // so long lists cost no fill for their hidden rows.
+    if (x1 < clip.xMin || x0 > clip.xMax || y1 < clip.yMin || y0 > clip.yMax) {
+        vertices.resize(base);
+        ++stats.culled;
+        return;
+    }
+
     const bool merge = !batches.empty() && batches.back().texture == tex.get() &&
                        batches.back().material == material && batches.back().clip == clip &&
                        batches.back().mask.Same(mask);
@@ -448,28 +474,12 @@ void Renderer::Impl::AddGraphicQuads(Node* node, Graphic& graphic, float alpha, 
         b.material = material;
         b.clip = clip;
         b.mask = mask;
-        b.firstQuad = static_cast<int>(vertices.size() / 4);
+        b.firstQuad = static_cast<int>(base / 4);
         batches.push_back(b);
         frameTextures.push_back(tex);
     }
     batches.back().quadCount += quads;
     stats.quads += quads;
-
-    const Affine2D m = node->Transform().LocalToWorld();
-    const size_t base = vertices.size();
-    vertices.resize(base + mesh.vertices.size());
-    GpuVertex* out = &vertices[base];
-    for (const UIVertex& v : mesh.vertices) {
-        out->x = m.a * v.pos.x + m.c * v.pos.y + m.tx;
-        out->y = m.b * v.pos.x + m.d * v.pos.y + m.ty;
-        out->u = v.uv.x;
-        out->v = v.uv.y;
-        out->rgba[0] = ToByte(v.color.r);
-        out->rgba[1] = ToByte(v.color.g);
-        out->rgba[2] = ToByte(v.color.b);
-        out->rgba[3] = ToByte(v.color.a * alpha);
-        ++out;
-    }
 }
 
 // ---- batches ---------------------------------------------------------------------------------
@@ -598,7 +608,9 @@ void Renderer::Impl::DrawUI(Node* root, const Rect& view) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const auto start = std::chrono::steady_clock::now();
-    if (root) Walk(root, 1.0f, ClipState{}, MaskState{});
+    // The view itself is the outermost clip: what lies beyond the screen is culled.
+    const ClipState screen{view.xMin() - 1, view.yMin() - 1, view.xMax() + 1, view.yMax() + 1};
+    if (root) Walk(root, 1.0f, screen, MaskState{});
     stats.buildMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     FlushBatches();

@@ -131,6 +131,12 @@ TEST_F(RendererTest, RectClipCutsChildrenToItsRect) {
     ExpectColor(At(frame, 150, 150), Color{0, 1, 0, 1});
     ExpectColor(At(frame, 300, 0), Color{0, 0, 0, 1});
     ExpectColor(At(frame, 0, -300), Color{0, 0, 0, 1});
+    // A row scrolled out of the view and a quad off screen are not drawn at all.
+    Quad(view, Vec2{0, 700}, Vec2{100, 100}, Color{1, 0, 0, 1});
+    Quad(Layer(), Vec2{3000, 0}, Vec2{100, 100}, Color{1, 0, 0, 1});
+    Frame();
+    EXPECT_EQ(gl->Renderer().Stats().culled, 2);
+    EXPECT_EQ(gl->Renderer().Stats().quads, 1);
     EXPECT_TRUE(view->GetComponent<RectClip>()->IsRaycastLocationValid(Vec2{100, 100}));
     EXPECT_FALSE(view->GetComponent<RectClip>()->IsRaycastLocationValid(Vec2{300, 0}));
 }
