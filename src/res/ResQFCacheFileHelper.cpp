@@ -50,8 +50,8 @@ void ResQFCacheFileHelper::CacheNextFile() {
         for (const auto& [key, path] : info->RoleIds) {
             mResLoader->Add2Load(SpineABRes::Tag + path, [this, alive, path = path](bool ok, Res& res) {
                 if (alive.expired()) return;
-                std::any obj = ok ? static_cast<SpineABRes&>(res).SpineObj() : std::any();
-                if (ok && obj.has_value())
+                auto obj = ok ? static_cast<SpineABRes&>(res).SpineObj() : nullptr;
+                if (ok && obj)
                     mSpineContainer.AddRes(path, obj);
                 else
                     JLog::E(std::string("骨骼加载失败：") + (ok ? "True" : "False") + "," + path);
@@ -72,7 +72,7 @@ void ResQFCacheFileHelper::CacheNextFile() {
     mResLoader->LoadAsync();
 }
 
-std::any ResQFCacheFileHelper::TryGetSpine(const std::string& key) const {
+std::shared_ptr<Eng::SkeletonBundle> ResQFCacheFileHelper::TryGetSpine(const std::string& key) const {
     return mSpineContainer.GetRes(key);
 }
 

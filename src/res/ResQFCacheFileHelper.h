@@ -15,6 +15,7 @@
 namespace Eng {
 class Texture;
 class AudioClip;
+class SkeletonBundle;
 }  // namespace Eng
 
 namespace Qel {
@@ -35,8 +36,8 @@ public:
     void InitCacheFiles(Items cons, int initCacheCount);
     // Queues the resources of item number curCacheCount.
     void CacheNextFile();
-    // The skeleton object stored under `key`, or empty (no waiting).
-    std::any TryGetSpine(const std::string& key) const;
+    // The skeleton object stored under `key`, or null (no waiting).
+    std::shared_ptr<Eng::SkeletonBundle> TryGetSpine(const std::string& key) const;
     void TryGetTexture2D(const std::string& key, std::function<void(std::shared_ptr<Eng::Texture>)> callback);
     void TryGetAudio(const std::string& key, std::function<void(std::shared_ptr<Eng::AudioClip>)> callback);
     // Empties the stores for the next chapter; the loader keeps its references.
@@ -45,7 +46,9 @@ public:
     void OnDestory();
 
     int CurCacheCount() const { return curCacheCount; }
-    const ReadCacheContainer<std::string, std::any>& SpineContainer() const { return mSpineContainer; }
+    const ReadCacheContainer<std::string, std::shared_ptr<Eng::SkeletonBundle>>& SpineContainer() const {
+        return mSpineContainer;
+    }
     const ReadCacheContainer<std::string, std::shared_ptr<Eng::Texture>>& TextureContainer() const {
         return mTextureContainer;
     }
@@ -57,7 +60,8 @@ public:
 private:
     Items mContents;        // the content items of the current chapter
     int curCacheCount = 0;  // items, counted from the first, queued for loading
-    ReadCacheContainer<std::string, std::any> mSpineContainer;                         // by skeleton path
+    ReadCacheContainer<std::string, std::shared_ptr<Eng::SkeletonBundle>>
+        mSpineContainer;                                                               // by skeleton path
     ReadCacheContainer<std::string, std::shared_ptr<Eng::Texture>> mTextureContainer;  // by bgfile
     ReadCacheContainer<std::string, std::shared_ptr<Eng::AudioClip>> mAudioContainer;  // by name
     std::shared_ptr<ResLoader> mResLoader;  // owns the references to everything loaded

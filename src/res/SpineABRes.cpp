@@ -24,9 +24,11 @@ bool SpineABRes::UnloadImage(bool flag) {
     return true;
 }
 
-std::any SpineABRes::SpineObj() const {
-    if (State() != ResState::Ready) return {};
-    return ResMedia::SpineObjOf(Asset());
+std::shared_ptr<Eng::SkeletonBundle> SpineABRes::SpineObj() const {
+    if (State() != ResState::Ready) return nullptr;
+    const std::any obj = ResMedia::SpineObjOf(Asset());
+    if (auto* p = std::any_cast<std::shared_ptr<Eng::SkeletonBundle>>(&obj)) return *p;
+    return nullptr;
 }
 
 void SpineABRes::OnReleaseRes() {

@@ -10,6 +10,10 @@
 
 #include "src/res/framework/Res.h"
 
+namespace Eng {
+class SkeletonBundle;
+}
+
 namespace Qel {
 
 class SpineABRes final : public Res {
@@ -25,8 +29,9 @@ public:
     // Whether releasing the bundle also destroys what was taken from it; only while loaded.
     bool UnloadImage(bool flag);
     bool UnloadFlag() const { return mUnloadFlag; }
-    // The skeleton object "SpineObj" of the loaded bundle; empty when not loaded.
-    std::any SpineObj() const;
+    // The skeleton object "SpineObj" of the loaded bundle (the template portraits
+    // instantiate); null when not loaded.
+    std::shared_ptr<Eng::SkeletonBundle> SpineObj() const;
     void Recycle2Cache() override;
 
 protected:

@@ -79,20 +79,21 @@ void ResLoader::Hook(Entry& e) {
 void ResLoader::LoadAsync(std::function<void()> onAllDone) {
     if (onAllDone) mAllDone.push_back(std::move(onAllDone));
     auto keep = shared_from_this();
-    // Copy the names: listeners told at once may add or release entries.
+    // Mark every asset of this call first, so an asset told at once does not end the load
+    // before the others started. A failed asset nobody asks for again is not retried.
     std::vector<std::string> names;
-    for (auto& e : mEntries) names.push_back(e.res->AssetName());
+    for (auto& e : mEntries) {
+        if (e.res->State() != ResState::Ready && e.res->IsFailed() && e.listeners.empty()) continue;
+        e.pending = true;
+        names.push_back(e.res->AssetName());
+    }
     for (const std::string& name : names) {
         Entry* e = Find(name);
-        if (!e) continue;
+        if (!e || !e->pending) continue;  // released or told meanwhile
         if (e->res->State() == ResState::Ready) {
-            e->pending = true;
             OnEntryDone(name, true);
             continue;
         }
-        // A failed asset nobody asks for again is not retried at every later call.
-        if (e->res->IsFailed() && e->listeners.empty()) continue;
-        e->pending = true;
         Hook(*e);
         e->res->LoadAsync();
     }

@@ -5,6 +5,7 @@
 #include "ResTestEnv.h"
 #include "engine/core/Platform.h"
 #include "engine/gfx/Texture.h"
+#include "engine/media/SkeletonBundle.h"
 #include "src/res/AudioClipRes.h"
 #include "src/res/LocalTextRes.h"
 #include "src/res/ResFileLookup.h"
@@ -123,8 +124,6 @@ TEST_F(ResLoaderTest, SynchronousLoadOnlyForBundlesAndBuiltins) {
     auto builtin = loader->LoadSync("Read/wink_pic");
     ASSERT_TRUE(builtin);
     EXPECT_EQ(builtin->AssetAs<Eng::Texture>()->Width(), 2);
-    EXPECT_EQ(loader->LoadSync(SpineABRes::Tag + "roles/none"), nullptr);
-    EXPECT_TRUE(Logged("Failed Load AssetBundle:"));
     loader->Recycle2Cache();
 }
 
@@ -148,6 +147,34 @@ TEST_F(ResLoaderTest, BundleFileNameFollowsThePlatformLetter) {
     ASSERT_TRUE(downloaded.ok());
     EXPECT_EQ(downloaded.value().find((mAssets / "CS").string()), std::string::npos);
     EXPECT_NE(downloaded.value().find((mData / "CS").string()), std::string::npos);
+    Eng::Platform::Set(saved);
+}
+
+TEST_F(ResLoaderTest, BundlesLoadSynchronouslyAndAsynchronouslyAndCorruptOnesFail) {
+    auto saved = Eng::Platform::Get();
+    Eng::Platform::Set(std::make_shared<FixedOs>("linux"));
+    WritePacked("roles/r1.unity3di", BundleBytes());
+    WritePacked("roles/r2.unity3di", BundleBytes());
+    WritePacked("roles/bad.unity3di", "PK not a zip");
+    auto loader = ResLoader::Allocate();
+    auto sync = loader->LoadSync(SpineABRes::Tag + "roles/r1");
+    ASSERT_TRUE(sync);
+    EXPECT_TRUE(static_cast<SpineABRes&>(*sync).SpineObj());
+    EXPECT_TRUE(static_cast<SpineABRes&>(*sync).UnloadFlag());
+
+    std::shared_ptr<Eng::SkeletonBundle> async;
+    bool badOk = true, allDone = false;
+    loader->Add2Load(SpineABRes::Tag + "roles/r2",
+                     [&](bool ok, Res& r) { async = static_cast<SpineABRes&>(r).SpineObj(); });
+    loader->Add2Load(SpineABRes::Tag + "roles/bad", [&](bool ok, Res&) { badOk = ok; });
+    loader->LoadAsync([&] { allDone = true; });
+    ASSERT_TRUE(StepUntil([&] { return allDone; }));
+    EXPECT_TRUE(async);
+    EXPECT_FALSE(badOk);
+    EXPECT_TRUE(Logged("AssetBundleCreateRequest Not Done! Path:spine:roles/bad,"));
+    EXPECT_EQ(loader->LoadSync(SpineABRes::Tag + "roles/none"), nullptr);
+    EXPECT_TRUE(Logged("Failed Load AssetBundle:"));
+    loader->Recycle2Cache();
     Eng::Platform::Set(saved);
 }
 

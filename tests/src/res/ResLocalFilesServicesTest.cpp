@@ -12,6 +12,7 @@
 #include "ResTestEnv.h"
 #include "TestAudioFiles.h"
 #include "engine/gfx/Texture.h"
+#include "engine/media/SkeletonBundle.h"
 #include "src/core/IResLocalFiles.h"
 #include "src/core/MainContainer.h"
 #include "src/res/ResLocalFilesServices.h"
@@ -80,6 +81,16 @@ TEST_F(ResLocalFilesServicesTest, AudioClipLoads) {
     ASSERT_EQ(Request(eFileType::Audio, "voice", "file://" + wav.string(), r), 1);
     EXPECT_EQ(r.first, "voice");
     EXPECT_TRUE(r.second.has_value());
+}
+
+TEST_F(ResLocalFilesServicesTest, BundleBytesGiveTheSkeletonObject) {
+    const auto zip = WriteDownloaded("roles/r1.unity3di", BundleBytes());
+    std::pair<std::string, std::any> r;
+    ASSERT_EQ(Request(eFileType::SpineObj, "role", "file://" + zip.string(), r), 1);
+    EXPECT_EQ(r.first, "role");
+    auto obj = std::any_cast<std::shared_ptr<Eng::SkeletonBundle>>(r.second);
+    ASSERT_TRUE(obj);
+    EXPECT_TRUE(obj->data);
 }
 
 TEST_F(ResLocalFilesServicesTest, SilentServerTimesOutAfterFiveSeconds) {

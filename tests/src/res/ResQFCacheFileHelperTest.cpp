@@ -5,6 +5,7 @@
 #include "ResTestEnv.h"
 #include "TestAudioFiles.h"
 #include "engine/gfx/Texture.h"
+#include "src/core/QelUtils.h"
 #include "src/data/JConInfo.h"
 #include "src/res/JContentToCacheInfo.h"
 #include "src/res/ResQFCacheFileHelper.h"
@@ -92,6 +93,17 @@ TEST_F(ResQFCacheFileHelperTest, LooksThreeAheadThenOnePerStep) {
     EXPECT_EQ(cache.TextureContainer().Count(), 2);  // still held by the loader: back at once
 }
 
+TEST_F(ResQFCacheFileHelperTest, PortraitsOfAnItemAreStoredBySkeletonPath) {
+    WritePacked("roles/r1" + QelUtils::getSpineSuffix(true), BundleBytes());
+    auto con = Item("", "");
+    con->roledata = std::make_shared<JRoledata>();
+    con->roledata->say = std::make_shared<JRoleDataInfo>();
+    con->roledata->say->spinecover = "roles/r1_spine";
+    ResQFCacheFileHelper cache({con}, 3);
+    EXPECT_EQ(cache.TryGetSpine("roles/r1"), nullptr);  // not yet: no waiting for portraits
+    ASSERT_TRUE(StepUntil([&] { return cache.TryGetSpine("roles/r1") != nullptr; }));
+}
+
 TEST_F(ResQFCacheFileHelperTest, WaitingAudioRequestIsAnsweredOnArrivalAndOnlyTheNewest) {
     WritePacked("s/a.wav", WavBytes(0.1f));
     ResQFCacheFileHelper cache({Item("", "s/a.wav")}, 3);
@@ -118,7 +130,7 @@ TEST_F(ResQFCacheFileHelperTest, FailuresAreLoggedAndLeaveRequestsWaitingAcrossC
     StepUntil([&] { return Logged("图片缓存失败：bg/missing.png"); });
     EXPECT_TRUE(Logged("图片缓存失败：bg/missing.png"));
     EXPECT_TRUE(Logged("骨骼加载失败：False,roles/r9"));
-    EXPECT_FALSE(cache.TryGetSpine("roles/r9").has_value());
+    EXPECT_EQ(cache.TryGetSpine("roles/r9"), nullptr);
     EXPECT_EQ(cache.TextureContainer().Count(), 0);
 
     // The next chapter loads the picture the old request waited for.

@@ -11,6 +11,7 @@
 #include "engine/gfx/Texture.h"
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
+#include "engine/io/ZipWriter.h"
 #include "src/core/GlobalPath.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
@@ -83,6 +84,28 @@ std::string ResTestEnv::PngBytes(int w, int h) {
                      ("qel_res_png_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
     EXPECT_TRUE(tex.SavePng(tmp).ok());
     auto bytes = Eng::ReadFile(tmp);
+    return bytes.ok() ? bytes.value() : std::string();
+}
+
+std::string ResTestEnv::BundleBytes(int page) {
+    const std::string json = R"({"skeleton":{"spine":"3.8"},
+      "bones":[{"name":"root"}],
+      "slots":[{"name":"body","bone":"root","attachment":"body"}],
+      "skins":[{"name":"default","attachments":{"body":{"body":{"width":20,"height":10}}}}],
+      "animations":{"emoji_stand":{}}})";
+    const std::string atlas = "page.png\nsize: " + std::to_string(page) + ", " + std::to_string(page) +
+                              "\nbody\nbounds: 0, 0, 20, 10\n";
+    const auto file = mRoot / ("bundle_" + std::to_string(page) + ".zip");
+    {
+        auto zip = Eng::ZipWriter::Create(file);
+        EXPECT_TRUE(zip.ok());
+        if (!zip.ok()) return {};
+        EXPECT_TRUE(zip.value().AddFile("hero.json", json).ok());
+        EXPECT_TRUE(zip.value().AddFile("hero.atlas", atlas).ok());
+        EXPECT_TRUE(zip.value().AddFile("page.png", PngBytes(page, page)).ok());
+        EXPECT_TRUE(zip.value().Finish().ok());
+    }
+    auto bytes = Eng::ReadFile(file);
     return bytes.ok() ? bytes.value() : std::string();
 }
 

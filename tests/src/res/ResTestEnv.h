@@ -26,6 +26,8 @@ protected:
     std::filesystem::path WriteBuiltin(const std::string& relative, const std::string& bytes);
     // A small PNG of `w` x `h`.
     static std::string PngBytes(int w = 4, int h = 2);
+    // A skeletal-portrait bundle (ZIP of skeleton JSON, atlas and a `page` x `page` picture).
+    std::string BundleBytes(int page = 64);
 
     // Steps frames until `done` or `maxFrames` frames ran; true when done.
     template <class F>
