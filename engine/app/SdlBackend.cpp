@@ -316,12 +316,16 @@ void SdlBackend::Render(UIRoot& root) {
         mScreenshotPath.clear();
     }
     SDL_GL_SwapWindow(mWindow);
-    // Without vsync an interactive window would spin: hold it to 60 frames per second.
-    if (mOptions.interactive && !mVsync) {
+    // 60 frames per second: without vsync the window would spin, and a faster
+    // display's vsync (120 Hz) would run past 60. A frame that is only a
+    // little early (vsync jitter at 60 Hz) is not held, or it would miss the next
+    // vertical blank.
+    if (mOptions.interactive) {
         const uint64_t freq = SDL_GetPerformanceFrequency();
         const uint64_t frame = freq / 60;
+        const uint64_t slack = mVsync ? freq / 500 : 0;
         const uint64_t now = SDL_GetPerformanceCounter();
-        if (mLastPresent && now - mLastPresent < frame)
+        if (mLastPresent && now - mLastPresent + slack < frame)
             SDL_Delay(static_cast<Uint32>((frame - (now - mLastPresent)) * 1000 / freq));
         mLastPresent = SDL_GetPerformanceCounter();
     }
