@@ -33,8 +33,11 @@ function(qel_test)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${A_NAME} ${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${A_NAME} PRIVATE QEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest_main GTest::gmock)
-  set(props ENVIRONMENT "ALSOFT_DRIVERS=null;QEL_REPO_DIR=${PROJECT_SOURCE_DIR}")
+  # One variable only: a list here would be split into separate properties.
+  # scripts/test sets the audio and video drivers for the whole run.
+  set(props ENVIRONMENT "QEL_REPO_DIR=${PROJECT_SOURCE_DIR}")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
   endif()

@@ -12,6 +12,7 @@
 #include "engine/io/Paths.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/PanelManager.h"
+#include "engine/scene/SceneComponents.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/UiComponents.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    Eng::RegisterSceneComponents();
     Eng::RegisterUiComponents();
     Eng::TemplateLibrary::Instance().AddFolder(Eng::Paths::AssetsDir() / "templates");
     Eng::PanelManager panels(app.Root(), &Eng::TemplateLibrary::Instance());
