@@ -126,12 +126,48 @@ Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, Da
     if (!first.ok()) return Eng::Fail(first.error());
     db->mOpen = 1;
     db->mIdle.push_back(std::move(first.value()));
+    // Processes starting together may race on creating the same tables; the loser sees the
+    // winner's schema on the next round.
     auto st = db->Migrate();
+    for (int round = 1; !st.ok() && round < 4; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100 * round));
+        st = db->Migrate();
+    }
     if (!st.ok()) return Eng::Fail(st.error());
+    if (!db->mPostgres) db->mCheckpointer = std::thread([raw = db.get()] { raw->CheckpointLoop(); });
     return db;
 }
 
-Database::~Database() = default;
+Database::~Database() {
+    if (mCheckpointer.joinable()) {
+        {
+            std::lock_guard lock(mStopMutex);
+            mStopping = true;
+        }
+        mStopSignal.notify_all();
+        mCheckpointer.join();
+    }
+}
+
+void Database::CheckpointLoop() {
+    auto conn = SqliteConnection::Open(mSqlitePath, mOptions.sqliteSynchronousFull);
+    if (!conn.ok()) {
+        spdlog::error("database checkpoints: {}", conn.error());
+        return;
+    }
+    std::unique_lock lock(mStopMutex);
+    for (;;) {
+        bool stop = mStopSignal.wait_for(lock, std::chrono::seconds(1), [this] { return mStopping; });
+        lock.unlock();
+        // PASSIVE never waits for readers or writers; what it cannot copy now waits for the next round.
+        auto st = conn.value()->Run(
+            stop ? "PRAGMA wal_checkpoint(TRUNCATE)" : "PRAGMA wal_checkpoint(PASSIVE)", {});
+        if (!st.ok() && !conn.value()->LastFailureRetryable())
+            spdlog::warn("database checkpoint: {}", st.error());
+        lock.lock();
+        if (stop) return;
+    }
+}
 
 Eng::Result<std::unique_ptr<DbConnection>> Database::Connect() {
     if (mPostgres) {

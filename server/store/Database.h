@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -86,6 +87,12 @@ private:
     std::vector<GroupedWrite*> mGroupQueue;  // waiting bodies
     bool mGroupLeader = false;               // a caller is committing a group
     void RunGroup(std::vector<GroupedWrite*>& group);
+    // SQLite: copies the WAL into the database file once a second, off the request path.
+    void CheckpointLoop();
+    std::thread mCheckpointer;            // runs CheckpointLoop
+    std::mutex mStopMutex;                // guards mStopping
+    std::condition_variable mStopSignal;  // wakes the checkpointer to stop
+    bool mStopping = false;               // the database is closing
 };
 
 }  // namespace Qel::Server

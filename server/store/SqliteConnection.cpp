@@ -17,7 +17,9 @@ Eng::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std:
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db));
-    std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=";
+    // Checkpoints run on the database's own thread (Database), not inside a request's commit.
+    std::string pragmas =
+        "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=";
     pragmas += synchronousFull ? "FULL;" : "NORMAL;";
     auto st = conn->RunScript(pragmas);
     if (!st.ok()) return Eng::Fail(st.error());

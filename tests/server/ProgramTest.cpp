@@ -1,0 +1,98 @@
+// The qel-server program: it prints its address when ready, answers, and stops cleanly on
+// SIGTERM; and several processes share one database.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstdio>
+
+#include "ServerTestSupport.h"
+
+namespace QelTest {
+namespace {
+
+// A qel-server child process with its standard output read up to the address line.
+struct Program {
+    pid_t pid = -1;   // the child
+    std::string api;  // from "listening on ..."
+
+    explicit Program(const std::string& db) {
+        // Everything the child needs is made before fork: it may only exec afterwards.
+        std::string content = std::string(QEL_SERVER_FIXTURES) + "/content";
+        int devnull = ::open("/dev/null", O_WRONLY);
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            dup2(devnull, 2);
+            execl(QEL_SERVER_PROGRAM, QEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
+                  "--content", content.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        close(devnull);
+        FILE* f = fdopen(out[0], "r");
+        char line[256] = {};
+        if (f && fgets(line, sizeof line, f)) {
+            std::string s(line);
+            if (s.rfind("listening on ", 0) == 0) api = s.substr(13, s.find_last_not_of("\r\n") - 12);
+        }
+        if (f) fclose(f);
+    }
+    // Sends SIGTERM and returns the exit status.
+    int Stop() {
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+class ProgramTest : public ServerTest {};
+QEL_SERVER_BACKENDS(ProgramTest);
+
+TEST_P(ProgramTest, ProcessesShareOneDatabaseAndStopOnSigterm) {
+    mServer->Stop();  // the database belongs to the programs here
+    Program a(DatabaseUrl());
+    Program b(DatabaseUrl());
+    ASSERT_FALSE(a.api.empty());
+    ASSERT_FALSE(b.api.empty());
+    EXPECT_EQ(a.api.rfind("http://127.0.0.1:", 0), 0u) << a.api;
+    EXPECT_EQ(a.api.substr(a.api.size() - 7), "/api/v1");
+    std::string baseA = a.api.substr(0, a.api.size() - 7);
+    EXPECT_EQ(HttpCall("GET", baseA + "/healthz").status, 200);
+
+    // Logged in on one process, the session and the saved position hold on the other.
+    std::string name = UniqueName();
+    auto post = [](const std::string& api, int cmd, int64_t uid, const std::string& body,
+                   const std::string& token) {
+        std::vector<std::string> headers;
+        if (!token.empty()) headers.push_back("Authorization: Bearer " + token);
+        return HttpCall("POST", api + "?" + CommonQuery(cmd, uid), body, headers).Envelope();
+    };
+    std::string pwd = "pwd=" + Qel::Server::FormCodec::Escape(EncryptPassword("secret-pass"));
+    ASSERT_EQ(post(a.api, 1100, 0, "username=" + name + "&" + pwd, "")["code"], 1);
+    Json login = post(b.api, 1101, 0, "username=" + name + "&" + pwd, "");
+    ASSERT_EQ(login["code"], 1);
+    int64_t uid = login["data"]["uid"];
+    std::string token = login["data"]["token"];
+    EXPECT_EQ(post(a.api, 2100, uid, "", token)["data"]["showinfo"]["chapterid"], 101);
+    EXPECT_EQ(post(b.api, 2205, uid, "chapterid=101&conid=1003&opid=12", token)["code"], 1);
+    Json next = post(
+        a.api, 2115, uid,
+        "data=" + Qel::Server::FormCodec::Escape(EncryptData(R"({"chapterid":201,"lineid":0,"time":"0"})")),
+        token);
+    EXPECT_EQ(next["data"]["showinfo"]["chapterid"], 102);
+    EXPECT_EQ(post(b.api, 2100, uid, "", token)["data"]["showinfo"]["chapterid"], 102);
+
+    EXPECT_EQ(a.Stop(), 0);
+    EXPECT_EQ(b.Stop(), 0);
+    StartServer();
+}
+
+}  // namespace
+}  // namespace QelTest
