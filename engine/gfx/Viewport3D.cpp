@@ -67,10 +67,6 @@ float RayBox(glm::vec3 o, glm::vec3 d, glm::vec3 lo, glm::vec3 hi) {
 
 }  // namespace
 
-float Camera3D::HorizontalFov(float aspect) const {
-    return 2.0f * std::atan(std::tan(fieldOfView * DEG2RAD / 2.0f) * aspect) * RAD2DEG;
-}
-
 Camera3D* Viewport3D::FindCamera() const {
     return FindCameraBelow(node());
 }
