@@ -116,6 +116,20 @@ std::map<std::string, std::vector<std::pair<int, SourcePos>>> OptionLabels(const
 
 }  // namespace
 
+std::vector<std::string> StoryCompiler::ScenesFrom(const StorySource& story, const std::string& scene) {
+    std::vector<std::string> out;
+    std::vector<std::string> todo = {scene};
+    while (!todo.empty()) {
+        std::string k = todo.back();
+        todo.pop_back();
+        if (!story.Scene(k) || std::find(out.begin(), out.end(), k) != out.end()) continue;
+        out.push_back(k);
+        for (auto& p : story.props)
+            if (Get(p.attrs, "scene") == k && !Get(p.attrs, "toscene").empty()) todo.push_back(Get(p.attrs, "toscene"));
+    }
+    return out;
+}
+
 std::string StoryCompiler::EmojiName(const std::string& s) {
     if (s.empty() || s.rfind("emoji_", 0) == 0) return s;
     return "emoji_" + s;
@@ -230,6 +244,11 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             for (auto& o : it.options)
                 if (!o.target.empty()) enter(o.target);
             if (it.type == 100) enter(Get(it.ext, "target"));
+            // A chapter that a prop reads over the scene hangs under the chapter that opens it.
+            if (it.type == 36)
+                for (auto& sc : ScenesFrom(story, Get(it.ext, "scene")))
+                    for (auto& p : story.props)
+                        if (Get(p.attrs, "scene") == sc && !Get(p.attrs, "chapter").empty()) enter(Get(p.attrs, "chapter"));
         }
     for (auto& c : story.chapters) {
         auto& l = links[c.key];
@@ -779,7 +798,7 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     for (auto& m : CollectMedia(story)) {
         fs::path p = FindMedia(opt.source, m.name, N);
         if (p.empty()) {
-            diags.push_back({Diagnostic::Level::MissingMedia, m.pos, "missing " + m.kind + " \"" + m.name + "\" (not packed)"});
+            diags.push_back({Diagnostic::Level::Warning, m.pos, "missing media: " + m.kind + " \"" + m.name + "\" is not packed"});
             continue;
         }
         if (m.name.find("..") != std::string::npos || fs::path(m.name).is_absolute())

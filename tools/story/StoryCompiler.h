@@ -50,6 +50,8 @@ public:
     static bool Build(const BuildOptions& options, std::vector<Diagnostic>& diags);
     // The portrait bundle file of a spine path.
     static std::string PortraitFile(const StorySource& story, const std::string& spine);
+    // The scenes an exploration of `scene` can reach (itself first, then through ChangeScene props).
+    static std::vector<std::string> ScenesFrom(const StorySource& story, const std::string& scene);
     // "smile" -> "emoji_smile" (names already starting with "emoji_" stay).
     static std::string EmojiName(const std::string& shortName);
 };

@@ -140,6 +140,19 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
             for (int i = s.item; i < static_cast<int>(c.items.size()) && !branched; ++i) {
                 auto& it = c.items[i];
                 seenItem[s.chapter][i] = true;
+                if (it.type == 36) {
+                    // Chapters read over the scene by its props.
+                    for (auto& sc : StoryCompiler::ScenesFrom(story, it.ext.count("scene") ? it.ext.at("scene") : ""))
+                        for (auto& p : story.props) {
+                            auto at = p.attrs.find("chapter");
+                            auto ps = p.attrs.find("scene");
+                            if (at == p.attrs.end() || ps == p.attrs.end() || ps->second != sc || !byKey.count(at->second))
+                                continue;
+                            int k = byKey[at->second];
+                            seenChapter[k] = true;
+                            std::fill(seenItem[k].begin(), seenItem[k].end(), true);
+                        }
+                }
                 if (!it.options.empty()) {
                     for (auto& o : it.options) {
                         State n = s;
