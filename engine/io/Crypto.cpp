@@ -46,12 +46,13 @@ unsigned char* Bytes(std::string& s) {
 
 // Runs the cipher over `in` into `out` (which may be `in` itself); returns the bytes written.
 Result<std::size_t> RunCipher(bool encrypt, std::string_view key, const unsigned char* in, std::size_t inLen,
-                              unsigned char* out) {
+                              unsigned char* out, bool padded = true) {
     if (key.size() != AES_BLOCK) return Fail("AES key must be 16 bytes");
     CipherCtx ctx(EVP_CIPHER_CTX_new());
     if (!ctx ||
         EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, Bytes(key), nullptr, encrypt ? 1 : 0) != 1)
         return Fail("AES: cannot set up the cipher");
+    if (!padded) EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
     std::size_t written = 0;
     for (std::size_t pos = 0; pos < inLen; pos += CHUNK) {
         int piece = static_cast<int>(std::min(CHUNK, inLen - pos));
@@ -222,6 +223,38 @@ Status Crypto::Base64DecodeInto(std::string_view text, std::string& out, std::si
     if (have != 0) return Fail("Base64: length is not a multiple of 4");
     out.resize(static_cast<std::size_t>(o - reinterpret_cast<uint8_t*>(out.data())));
     return {};
+}
+
+Result<std::size_t> Crypto::Base64DecodeTo(std::string_view text, char* out) {
+    if (text.size() % 4 != 0) return Fail("Base64: length is not a multiple of 4");
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    auto* o = reinterpret_cast<uint8_t*>(out);
+    for (; p < end; p += 4) {
+        uint32_t a = DECODE[p[0]], b = DECODE[p[1]], c = DECODE[p[2]], d = DECODE[p[3]];
+        if ((a | b | c | d) < 64) {
+            uint32_t v = (a << 18) | (b << 12) | (c << 6) | d;
+            o[0] = static_cast<uint8_t>(v >> 16);
+            o[1] = static_cast<uint8_t>(v >> 8);
+            o[2] = static_cast<uint8_t>(v);
+            o += 3;
+            continue;
+        }
+        // Only the last group may hold padding: "xx==" or "xxx=".
+        bool last = p + 4 == end;
+        bool okPad = last && a < 64 && b < 64 && d == PAD && (c < 64 || c == PAD);
+        if (!okPad) return Fail("Base64: invalid character or misplaced padding");
+        uint32_t v = (a << 18) | (b << 12) | ((c < 64 ? c : 0) << 6);
+        *o++ = static_cast<uint8_t>(v >> 16);
+        if (c < 64) *o++ = static_cast<uint8_t>(v >> 8);
+    }
+    return static_cast<std::size_t>(o - reinterpret_cast<uint8_t*>(out));
+}
+
+Result<std::size_t> Crypto::AesDecryptRange(char* data, std::size_t size, std::string_view key, bool padded) {
+    if (size % AES_BLOCK != 0 || size == 0) return Fail("AES: cipher text length is not a multiple of 16");
+    auto* bytes = reinterpret_cast<unsigned char*>(data);
+    return RunCipher(false, key, bytes, size, bytes, padded);
 }
 
 Result<std::string> Crypto::Base64Decode(std::string_view text) {

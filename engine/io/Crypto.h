@@ -51,6 +51,16 @@ public:
     // after the data so that a parser needing zeroed slack can use the buffer directly.
     static Status Base64DecodeInto(std::string_view text, std::string& out, std::size_t padding = 0);
 
+    // Strict Base64 of `text` (no blanks skipped) written to `out`, which must hold
+    // text.size() / 4 * 3 bytes; returns the bytes written. For decoding pieces of one
+    // text in parallel.
+    static Result<std::size_t> Base64DecodeTo(std::string_view text, char* out);
+    // Decrypts `size` bytes (a multiple of 16) in place; with `padded` the PKCS#7 padding of
+    // the last block is checked and removed. Returns the plain length. For decrypting
+    // pieces of one text in parallel (ECB blocks are independent).
+    static Result<std::size_t> AesDecryptRange(char* data, std::size_t size, std::string_view key,
+                                               bool padded);
+
     // RSA encryption with PKCS#1 v1.5 padding under the public key (n, e).
     static Result<std::string> RsaEncrypt(std::string_view plain, const RsaKeyParts& key);
     // RSA decryption with PKCS#1 v1.5 padding under a private key.

@@ -132,3 +132,34 @@ TEST(RsaUtils, Base64InANamedEncoding) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AesEncryptUtil, LargeTextsDecryptInPiecesLikeSmallOnes) {
+    std::string text;
+    for (int i = 0; text.size() < (6u << 20); ++i) text += "第" + std::to_string(i) + "行：夜里的钟声。\n";
+    std::string cipher = AesEncryptUtil::Encrypt(text, AesEncryptUtil::Key);
+    struct Case {
+        const char* name;
+        std::string input;
+        bool ok;
+    } cases[] = {
+        {"whole", cipher, true},
+        {"trailing line break", cipher + "\r\n", true},
+        {"wrapped lines", cipher.substr(0, 1000) + "\n" + cipher.substr(1000), true},
+        {"other key", AesEncryptUtil::Encrypt(text, AesEncryptUtil::LoginKey), false},
+        {"cut in the middle", cipher.substr(0, cipher.size() / 2 + 3), false},
+        {"bad character inside", cipher.substr(0, 3000000) + "*" + cipher.substr(3000001), false},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        auto st = AesEncryptUtil::DecryptToBuffer(c.input, AesEncryptUtil::Key, out, 64);
+        EXPECT_EQ(st.ok(), c.ok) << c.name;
+        if (c.ok && st.ok()) {
+            EXPECT_TRUE(out == text) << c.name;
+            EXPECT_GE(out.capacity(), out.size() + 64) << c.name;
+        }
+    }
+}
+
+}  // namespace
