@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     app.add_flag("--dev-login", options.devLogin, "accept development login tokens");
     app.add_option("--threads", options.threads, "network threads (default: one per core)");
     app.add_option("--public-url", options.publicUrl, "address clients download archives from");
+    app.add_option("--login-attempts-account", options.loginAttemptsPerAccount,
+                   "login attempts per minute and account name (default 10)");
+    app.add_option("--login-attempts-address", options.loginAttemptsPerAddress,
+                   "login and register attempts per minute and caller address (default 30)");
     app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);

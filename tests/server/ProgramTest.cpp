@@ -30,7 +30,9 @@ struct Program {
             close(out[0]);
             dup2(devnull, 2);
             execl(QEL_SERVER_PROGRAM, QEL_SERVER_PROGRAM, "--listen", "127.0.0.1:0", "--db", db.c_str(),
-                  "--content", content.c_str(), "--threads", "2", static_cast<char*>(nullptr));
+                  "--content", content.c_str(), "--threads", "2",
+                  // Parallel tests share the PostgreSQL database and its per-address counts.
+                  "--login-attempts-address", "100000", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
