@@ -61,8 +61,9 @@ struct Inputs {
             uint8_t* q = page.MutablePixels();
             for (size_t i = 0; i < size_t(1024) * 1024 * 4; ++i) q[i] = uint8_t(rng());
             (void)page.SavePng(bundles[b] / "role.png");
-            std::ofstream(bundles[b] / "role.atlas") << "role.png\nsize: 1024, 1024\nbody\nbounds: 0, 0, 512, 1024\n"
-                                                        "head\nbounds: 512, 0, 512, 512\n";
+            std::ofstream(bundles[b] / "role.atlas")
+                << "role.png\nsize: 1024, 1024\nbody\nbounds: 0, 0, 512, 1024\n"
+                   "head\nbounds: 512, 0, 512, 512\n";
             std::ofstream(bundles[b] / "role.json") << R"({"skeleton":{"spine":"3.8.99"},
               "bones":[{"name":"root"},{"name":"neck","parent":"root","y":400}],
               "slots":[{"name":"body","bone":"root","attachment":"body"},{"name":"head","bone":"neck","attachment":"head"}],
@@ -84,7 +85,8 @@ struct Inputs {
         auto n = size_t(seconds * 48000);
         std::vector<float> s(n * size_t(channels));
         for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c) s[i * size_t(channels) + size_t(c)] = 0.4f * float(std::sin(i * 0.05 * (c + 1)));
+            for (int c = 0; c < channels; ++c)
+                s[i * size_t(channels) + size_t(c)] = 0.4f * float(std::sin(i * 0.05 * (c + 1)));
         sf_writef_float(f, s.data(), sf_count_t(n));
         sf_close(f);
     }
@@ -102,7 +104,8 @@ void BM_DecodePng1920x1080(benchmark::State& state) {
         benchmark::DoNotOptimize(tex);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-    state.counters["pictures/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodePng1920x1080)->Unit(benchmark::kMillisecond);
 
@@ -113,7 +116,8 @@ void BM_DecodeOgg10sStereo(benchmark::State& state) {
         benchmark::DoNotOptimize(clip);
     }
     // Seconds of sound decoded per second of wall time.
-    state.counters["audio_s/s"] = benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_s/s"] =
+        benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeOgg10sStereo)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +165,8 @@ void BM_MainThreadFrameWhileLoading(benchmark::State& state) {
                 benchmark::DoNotOptimize(mesh);
             }
             Audio::RenderFrame(1.f / 60);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             worstMs = std::max(worstMs, ms);
             sumMs += ms;
             ++frames;

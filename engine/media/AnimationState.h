@@ -46,11 +46,11 @@ private:
         float time = 0;                       // seconds since it started
         float AnimTime() const;               // time inside the animation
     };
-    std::shared_ptr<const SkeletonData> mData;  // animations looked up here
-    Entry mCurrent;                             // playing
-    Entry mFrom;                                // being mixed out
-    float mMixTime = 0;                         // seconds into the cross-fade
-    float mMixDuration = 0;                     // length of the cross-fade
+    std::shared_ptr<const SkeletonData> mData;                                 // animations looked up here
+    Entry mCurrent;                                                            // playing
+    Entry mFrom;                                                               // being mixed out
+    float mMixTime = 0;                                                        // seconds into the cross-fade
+    float mMixDuration = 0;                                                    // length of the cross-fade
     std::map<std::pair<std::string, std::string>, float, std::less<>> mMixes;  // per pair
 };
 

@@ -7,6 +7,7 @@
 #include <AL/alext.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/Log.h"
@@ -22,25 +23,25 @@ constexpr const char* MUSIC_ON_KEY = "music_on";
 
 // One playing one-shot or looping sound.
 struct SoundVoice {
-    ALuint source = 0;                  // its OpenAL source
-    std::shared_ptr<AudioClip> clip;    // kept alive while it plays
-    int handle = 0;                     // what PlaySound returned, 0 when free
-    uint64_t startedAt = 0;             // play counter, to steal the oldest when all are busy
+    ALuint source = 0;                // its OpenAL source
+    std::shared_ptr<AudioClip> clip;  // kept alive while it plays
+    int handle = 0;                   // what PlaySound returned, 0 when free
+    uint64_t startedAt = 0;           // play counter, to steal the oldest when all are busy
 };
 
 struct State {
     // Device.
-    ALCdevice* device = nullptr;        // open device, null when closed
-    ALCcontext* context = nullptr;      // its context (current)
-    bool loopback = false;              // mixed by RenderFrame
-    uint64_t generation = 0;            // bumped per Init
+    ALCdevice* device = nullptr;              // open device, null when closed
+    ALCcontext* context = nullptr;            // its context (current)
+    bool loopback = false;                    // mixed by RenderFrame
+    uint64_t generation = 0;                  // bumped per Init
     LPALCRENDERSAMPLESSOFT render = nullptr;  // alcRenderSamplesSOFT
-    double pendingFrames = 0;           // fraction of a frame not rendered yet
-    std::vector<float> rendered;        // the last RenderFrame's samples
+    double pendingFrames = 0;                 // fraction of a frame not rendered yet
+    std::vector<float> rendered;              // the last RenderFrame's samples
     // Channels.
-    std::array<float, 3> volume{1, 1, 1};   // per channel, 0..1
-    bool musicOn = true;                // the music switch
-    float musicFade = 1;                // fade gain on top of the music volume
+    std::array<float, 3> volume{1, 1, 1};     // per channel, 0..1
+    bool musicOn = true;                      // the music switch
+    float musicFade = 1;                      // fade gain on top of the music volume
     std::shared_ptr<AudioSettings> settings;  // where volumes are kept
     // Music: a decoded clip on musicSource, or a file streamed through musicStream.
     ALuint musicSource = 0;
@@ -48,13 +49,13 @@ struct State {
     std::unique_ptr<SndfileReader> musicReader;
     std::shared_ptr<AudioStream> musicStream;
     bool musicLoop = false;
-    bool musicReaderDone = false;       // the streamed file reached its end (no loop)
-    std::vector<float> musicChunk;      // scratch for refills
+    bool musicReaderDone = false;   // the streamed file reached its end (no loop)
+    std::vector<float> musicChunk;  // scratch for refills
     // Voice.
     ALuint voiceSource = 0;
     std::shared_ptr<AudioClip> voiceClip;
-    std::function<void()> voiceEnd;     // end notification of the current line
-    bool voiceActive = false;           // a line was started and has not ended
+    std::function<void()> voiceEnd;  // end notification of the current line
+    bool voiceActive = false;        // a line was started and has not ended
     // Sounds.
     std::array<SoundVoice, Audio::SOUND_VOICES> sounds;
     int nextHandle = 1;
@@ -63,12 +64,17 @@ struct State {
     std::vector<std::weak_ptr<AudioStream>> streams;
 };
 
+std::atomic<bool> gOpen{false};        // mirrors S().device != null for other threads
+std::atomic<uint64_t> gGeneration{0};  // mirrors S().generation
+
 State& S() {
     static State s;
     return s;
 }
 
-float Clamp01(float v) { return std::isfinite(v) ? (v < 0 ? 0 : v > 1 ? 1 : v) : 1; }
+float Clamp01(float v) {
+    return std::isfinite(v) ? (v < 0 ? 0 : v > 1 ? 1 : v) : 1;
+}
 
 float MusicGain() {
     auto& s = S();
@@ -100,13 +106,21 @@ bool SourcePlaying(ALuint src) {
 
 bool OpenLoopback(State& s) {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return false;
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     s.render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
     if (!open || !s.render) return false;
     s.device = open(nullptr);
     if (!s.device) return false;
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, Audio::LOOPBACK_RATE, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            Audio::LOOPBACK_RATE,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
     s.context = alcCreateContext(s.device, attrs);
     if (!s.context) {
         alcCloseDevice(s.device);
@@ -159,8 +173,14 @@ void RefillMusic(State& s) {
 
 }  // namespace
 
+std::mutex& Audio::DeviceMutex() {
+    static std::mutex m;
+    return m;
+}
+
 bool Audio::Init(AudioOutput output) {
     Shutdown();
+    std::lock_guard lock(DeviceMutex());
     auto& s = S();
     bool ok = output == AudioOutput::Loopback ? OpenLoopback(s) : (OpenDevice(s) || OpenLoopback(s));
     if (!ok) {
@@ -169,6 +189,8 @@ bool Audio::Init(AudioOutput output) {
     }
     alcMakeContextCurrent(s.context);
     ++s.generation;
+    gGeneration = s.generation;
+    gOpen = true;
     s.pendingFrames = 0;
     s.musicSource = MakeSource();
     s.voiceSource = MakeSource();
@@ -179,8 +201,10 @@ bool Audio::Init(AudioOutput output) {
 }
 
 void Audio::Shutdown() {
+    std::lock_guard lock(DeviceMutex());
     auto& s = S();
     if (!s.device) return;
+    gOpen = false;
     for (auto& w : s.streams)
         if (auto st = w.lock()) {
             alSourceStop(st->mSource);
@@ -214,12 +238,21 @@ void Audio::Shutdown() {
     s.loopback = false;
     s.rendered.clear();
     ++s.generation;  // buffers of the closed device are gone with it
+    gGeneration = s.generation;
 }
 
-bool Audio::IsOpen() { return S().device != nullptr; }
-bool Audio::IsLoopback() { return S().loopback; }
-uint64_t Audio::DeviceGeneration() { return S().generation; }
-const std::vector<float>& Audio::LastRendered() { return S().rendered; }
+bool Audio::IsOpen() {
+    return gOpen;
+}
+bool Audio::IsLoopback() {
+    return S().loopback;
+}
+uint64_t Audio::DeviceGeneration() {
+    return gGeneration;
+}
+const std::vector<float>& Audio::LastRendered() {
+    return S().rendered;
+}
 
 void Audio::RenderFrame(float seconds) {
     auto& s = S();
@@ -234,7 +267,8 @@ void Audio::RenderFrame(float seconds) {
         }
     }
     if (s.loopback) {
-        if (std::isfinite(seconds) && seconds > 0) s.pendingFrames += static_cast<double>(seconds) * LOOPBACK_RATE;
+        if (std::isfinite(seconds) && seconds > 0)
+            s.pendingFrames += static_cast<double>(seconds) * LOOPBACK_RATE;
         // A hair of tolerance so 1/60 s in float still gives 800 frames, not 799.
         auto frames = static_cast<int>(std::floor(s.pendingFrames + 1e-3));
         s.pendingFrames = std::max(0.0, s.pendingFrames - frames);
@@ -270,7 +304,9 @@ void Audio::SetVolume(AudioChannel channel, float volume) {
     ApplyGains();
 }
 
-float Audio::Volume(AudioChannel channel) { return S().volume[static_cast<size_t>(channel)]; }
+float Audio::Volume(AudioChannel channel) {
+    return S().volume[static_cast<size_t>(channel)];
+}
 
 void Audio::SetMusicOn(bool on) {
     auto& s = S();
@@ -279,7 +315,9 @@ void Audio::SetMusicOn(bool on) {
     ApplyGains();
 }
 
-bool Audio::MusicOn() { return S().musicOn; }
+bool Audio::MusicOn() {
+    return S().musicOn;
+}
 
 void Audio::SetSettings(std::shared_ptr<AudioSettings> settings) {
     auto& s = S();
@@ -346,7 +384,9 @@ void Audio::SetMusicFade(float gain) {
     ApplyGains();
 }
 
-float Audio::MusicFade() { return S().musicFade; }
+float Audio::MusicFade() {
+    return S().musicFade;
+}
 
 TweenPtr Audio::FadeMusic(float to, float duration, TweenId id) {
     return Tween::To([] { return Audio::MusicFade(); }, [](float v) { Audio::SetMusicFade(v); }, to, duration)
@@ -378,7 +418,9 @@ void Audio::StopVoice() {
     s.voiceClip.reset();
 }
 
-bool Audio::IsVoicePlaying() { return S().voiceActive; }
+bool Audio::IsVoicePlaying() {
+    return S().voiceActive;
+}
 
 int Audio::PlaySound(std::shared_ptr<AudioClip> clip, float pitch, bool loop) {
     auto& s = S();
@@ -437,7 +479,8 @@ bool Audio::IsSoundPlaying(int handle) {
 }
 
 void Audio::SetSoundPitch(int handle, float pitch) {
-    if (auto* v = FindSound(handle)) alSourcef(v->source, AL_PITCH, std::isfinite(pitch) && pitch > 0 ? pitch : 1.f);
+    if (auto* v = FindSound(handle))
+        alSourcef(v->source, AL_PITCH, std::isfinite(pitch) && pitch > 0 ? pitch : 1.f);
 }
 
 std::shared_ptr<AudioStream> Audio::OpenStream(AudioChannel channel, int channels, int sampleRate) {

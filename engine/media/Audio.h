@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -85,6 +86,9 @@ public:
 
     // Device generation: bumped by every Init, so buffers of an old device are not reused.
     static uint64_t DeviceGeneration();
+    // Held by Init/Shutdown, and by worker threads while they upload a clip's buffer, so a
+    // device never closes under an upload. IsOpen and DeviceGeneration may be read anywhere.
+    static std::mutex& DeviceMutex();
 };
 
 }  // namespace Eng

@@ -23,7 +23,8 @@ AudioClip::AudioClip(std::vector<float> samples, int channels, int sampleRate, s
     : mSamples(std::move(samples)), mChannels(channels), mSampleRate(sampleRate), mName(std::move(name)) {}
 
 AudioClip::~AudioClip() {
-    if (mBuffer && Audio::IsOpen() && mBufferDevice == Audio::DeviceGeneration()) alDeleteBuffers(1, &mBuffer);
+    if (mBuffer && Audio::IsOpen() && mBufferDevice == Audio::DeviceGeneration())
+        alDeleteBuffers(1, &mBuffer);
 }
 
 Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::string_view bytes, std::string name) {
@@ -31,7 +32,8 @@ Result<std::shared_ptr<AudioClip>> AudioClip::Decode(std::string_view bytes, std
     if (!reader.ok()) return Fail(reader.error());
     auto& r = *reader.value();
     std::vector<float> samples;
-    if (r.Frames() > 0 && r.Frames() < MAX_FRAMES) samples.reserve(static_cast<size_t>(r.Frames() * r.Channels()));
+    if (r.Frames() > 0 && r.Frames() < MAX_FRAMES)
+        samples.reserve(static_cast<size_t>(r.Frames() * r.Channels()));
     int64_t total = 0;
     while (total < MAX_FRAMES) {
         int64_t got = r.Read(samples, 16384);
@@ -52,6 +54,12 @@ void AudioClip::LoadAsync(const std::filesystem::path& path, LoadCallback done) 
     ThreadPool::Instance().Submit([path, done = std::move(done)]() mutable {
         auto result = Load(path);
         if (!result.ok()) Log::Error(result.error());
+        // Upload here too: a long clip's copy into OpenAL would otherwise cost the main
+        // thread milliseconds when it is first played.
+        if (result.ok()) {
+            std::lock_guard lock(Audio::DeviceMutex());
+            if (Audio::IsOpen()) result.value()->Buffer();
+        }
         MainThreadQueue::Post([done = std::move(done), result = std::move(result)]() mutable {
             if (done) done(std::move(result));
         });
@@ -62,13 +70,17 @@ uint32_t AudioClip::Buffer() {
     if (!Audio::IsOpen()) return 0;
     if (mBuffer && mBufferDevice == Audio::DeviceGeneration()) return mBuffer;
     mBuffer = 0;
-    alGetError();
+    // No alGetError here: the error state is shared by every thread of the context, and
+    // this may run on a worker; the buffer's size tells whether the upload took.
     ALuint b = 0;
     alGenBuffers(1, &b);
-    if (alGetError() != AL_NO_ERROR) return 0;
+    if (!b || !alIsBuffer(b)) return 0;
     ALenum format = mChannels == 2 ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_MONO_FLOAT32;
-    alBufferData(b, format, mSamples.data(), static_cast<ALsizei>(mSamples.size() * sizeof(float)), mSampleRate);
-    if (alGetError() != AL_NO_ERROR) {
+    alBufferData(b, format, mSamples.data(), static_cast<ALsizei>(mSamples.size() * sizeof(float)),
+                 mSampleRate);
+    ALint size = 0;
+    alGetBufferi(b, AL_SIZE, &size);
+    if (size <= 0) {
         alDeleteBuffers(1, &b);
         Log::Error("audio: cannot upload " + mName);
         return 0;

@@ -27,7 +27,7 @@ public:
     void Save(std::string_view key, float value) override;
 
 private:
-    std::filesystem::path mFile;                      // the settings file
+    std::filesystem::path mFile;                        // the settings file
     std::map<std::string, float, std::less<>> mValues;  // what the file holds
 };
 

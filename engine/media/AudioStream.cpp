@@ -11,9 +11,8 @@ namespace Eng {
 AudioStream::AudioStream(AudioChannel channel, int channels, int sampleRate)
     : mChannel(channel), mChannels(channels == 2 ? 2 : 1), mSampleRate(sampleRate > 0 ? sampleRate : 48000) {
     if (!Audio::IsOpen()) return;
-    alGetError();
     alGenSources(1, &mSource);
-    if (alGetError() != AL_NO_ERROR) {
+    if (!mSource || !alIsSource(mSource)) {
         mSource = 0;
         return;
     }

@@ -43,16 +43,16 @@ public:
 
 private:
     friend class Audio;
-    AudioChannel mChannel;                // whose volume applies
-    int mChannels;                        // 1 or 2
-    int mSampleRate;                      // frames per second
-    uint32_t mSource = 0;                 // OpenAL source, 0 when silent
-    std::vector<uint32_t> mFree;          // buffers ready for reuse
-    std::deque<int> mQueuedFrames;        // frames in each queued buffer, oldest first
-    int64_t mFramesQueued = 0;            // sum of mQueuedFrames
-    bool mWantPlay = false;               // Play was called and Stop/Pause not since
-    float mGain = 1;                      // own gain
-    float mPitch = 1;                     // playback rate
+    AudioChannel mChannel;          // whose volume applies
+    int mChannels;                  // 1 or 2
+    int mSampleRate;                // frames per second
+    uint32_t mSource = 0;           // OpenAL source, 0 when silent
+    std::vector<uint32_t> mFree;    // buffers ready for reuse
+    std::deque<int> mQueuedFrames;  // frames in each queued buffer, oldest first
+    int64_t mFramesQueued = 0;      // sum of mQueuedFrames
+    bool mWantPlay = false;         // Play was called and Stop/Pause not since
+    float mGain = 1;                // own gain
+    float mPitch = 1;               // playback rate
 };
 
 }  // namespace Eng

@@ -72,24 +72,43 @@ void Skeleton::Apply(const AnimationData& anim, float time, bool attachments) {
                 bones[i].x = mData->bones[i].x + *v(0);
                 bones[i].y = mData->bones[i].y + *v(1);
                 break;
-            case TimelineKind::TranslateX: bones[i].x = mData->bones[i].x + *v(0); break;
-            case TimelineKind::TranslateY: bones[i].y = mData->bones[i].y + *v(0); break;
+            case TimelineKind::TranslateX:
+                bones[i].x = mData->bones[i].x + *v(0);
+                break;
+            case TimelineKind::TranslateY:
+                bones[i].y = mData->bones[i].y + *v(0);
+                break;
             case TimelineKind::Scale:
                 bones[i].scaleX = mData->bones[i].scaleX * *v(0);
                 bones[i].scaleY = mData->bones[i].scaleY * *v(1);
                 break;
-            case TimelineKind::ScaleX: bones[i].scaleX = mData->bones[i].scaleX * *v(0); break;
-            case TimelineKind::ScaleY: bones[i].scaleY = mData->bones[i].scaleY * *v(0); break;
+            case TimelineKind::ScaleX:
+                bones[i].scaleX = mData->bones[i].scaleX * *v(0);
+                break;
+            case TimelineKind::ScaleY:
+                bones[i].scaleY = mData->bones[i].scaleY * *v(0);
+                break;
             case TimelineKind::Shear:
                 bones[i].shearX = mData->bones[i].shearX + *v(0);
                 bones[i].shearY = mData->bones[i].shearY + *v(1);
                 break;
-            case TimelineKind::ShearX: bones[i].shearX = mData->bones[i].shearX + *v(0); break;
-            case TimelineKind::ShearY: bones[i].shearY = mData->bones[i].shearY + *v(0); break;
-            case TimelineKind::Rgba: slots[i].color = Color{*v(0), *v(1), *v(2), *v(3)}; break;
-            case TimelineKind::Rgb: slots[i].color = Color{*v(0), *v(1), *v(2), slots[i].color.a}; break;
-            case TimelineKind::Alpha: slots[i].color.a = *v(0); break;
-            case TimelineKind::Attachment: break;
+            case TimelineKind::ShearX:
+                bones[i].shearX = mData->bones[i].shearX + *v(0);
+                break;
+            case TimelineKind::ShearY:
+                bones[i].shearY = mData->bones[i].shearY + *v(0);
+                break;
+            case TimelineKind::Rgba:
+                slots[i].color = Color{*v(0), *v(1), *v(2), *v(3)};
+                break;
+            case TimelineKind::Rgb:
+                slots[i].color = Color{*v(0), *v(1), *v(2), slots[i].color.a};
+                break;
+            case TimelineKind::Alpha:
+                slots[i].color.a = *v(0);
+                break;
+            case TimelineKind::Attachment:
+                break;
         }
     }
 }

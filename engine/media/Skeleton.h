@@ -13,10 +13,10 @@ namespace Eng {
 
 // Local pose and world matrix of one bone.
 struct BonePose {
-    float x = 0, y = 0;            // local position
-    float rotation = 0;            // degrees
-    float scaleX = 1, scaleY = 1;  // local scale
-    float shearX = 0, shearY = 0;  // degrees
+    float x = 0, y = 0;                // local position
+    float rotation = 0;                // degrees
+    float scaleX = 1, scaleY = 1;      // local scale
+    float shearX = 0, shearY = 0;      // degrees
     float a = 1, b = 0, c = 0, d = 1;  // world 2x2 matrix (columns: bone x axis, bone y axis)
     float worldX = 0, worldY = 0;      // world position
 };

@@ -30,7 +30,7 @@ std::string Sibling(const std::string& atlasName, const std::string& page) {
 
 // The bundle as a list of names and a reader of one name.
 struct Source {
-    std::vector<std::string> names;                           // "/"-separated relative names
+    std::vector<std::string> names;                               // "/"-separated relative names
     std::function<Result<std::string>(const std::string&)> read;  // bytes of one name
 };
 
@@ -40,7 +40,8 @@ Result<Source> OpenSource(const std::filesystem::path& path) {
         Source src;
         for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-            if (it->is_regular_file()) src.names.push_back(std::filesystem::relative(it->path(), path).generic_string());
+            if (it->is_regular_file())
+                src.names.push_back(std::filesystem::relative(it->path(), path).generic_string());
         std::sort(src.names.begin(), src.names.end());
         src.read = [path](const std::string& name) -> Result<std::string> {
             auto file = ConfinedPath(path, name);
@@ -55,7 +56,9 @@ Result<Source> OpenSource(const std::filesystem::path& path) {
     Source src;
     for (const auto& e : reader->Entries())
         if (!e.isDirectory) src.names.push_back(e.name);
-    src.read = [reader](const std::string& name) -> Result<std::string> { return reader->Read(name, 64u << 20); };
+    src.read = [reader](const std::string& name) -> Result<std::string> {
+        return reader->Read(name, 64u << 20);
+    };
     return src;
 }
 
@@ -94,7 +97,8 @@ Result<std::shared_ptr<SkeletonBundle>> SkeletonBundle::Load(const std::filesyst
         page.texture = tex.value();
         page.texture->name = label + "/" + page.name;
         // Pages without a "size" line take the picture's.
-        if (page.width <= 0 || page.height <= 0) page.width = page.texture->Width(), page.height = page.texture->Height();
+        if (page.width <= 0 || page.height <= 0)
+            page.width = page.texture->Width(), page.height = page.texture->Height();
     }
     bundle->atlas.ComputeUvs();
     return bundle;
@@ -110,7 +114,8 @@ void SkeletonBundle::LoadAsync(const std::filesystem::path& path, LoadCallback d
     });
 }
 
-SkeletonGraphic* SkeletonBundle::Instantiate(Node& parent, const std::shared_ptr<SkeletonBundle>& self) const {
+SkeletonGraphic* SkeletonBundle::Instantiate(Node& parent,
+                                             const std::shared_ptr<SkeletonBundle>& self) const {
     Node* node = parent.CreateChild(OBJECT_NAME);
     auto* g = node->AddComponent<SkeletonGraphic>();
     g->SetBundle(self);

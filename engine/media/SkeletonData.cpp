@@ -27,7 +27,8 @@ const json& Member(const json& o, const char* key, bool list) {
     auto it = o.find(key);
     if (it == o.end() || it->is_null()) return list ? emptyList : emptyObject;
     if (list ? !it->is_array() : !it->is_object())
-        throw std::runtime_error(std::string("field ") + key + (list ? " is not a list" : " is not an object"));
+        throw std::runtime_error(std::string("field ") + key +
+                                 (list ? " is not a list" : " is not an object"));
     return *it;
 }
 
@@ -40,9 +41,12 @@ std::string Str(const json& o, const char* key, std::string fallback = {}) {
 
 // "RRGGBBAA" or "RRGGBB" (alpha 1).
 Color Hex(const std::string& s, const std::string& where) {
-    if ((s.size() != 8 && s.size() != 6) || s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if ((s.size() != 8 && s.size() != 6) ||
+        s.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         throw std::runtime_error(where + ": bad colour \"" + s + "\"");
-    auto ch = [&](size_t i) { return static_cast<float>(std::strtol(s.substr(i, 2).c_str(), nullptr, 16)) / 255.f; };
+    auto ch = [&](size_t i) {
+        return static_cast<float>(std::strtol(s.substr(i, 2).c_str(), nullptr, 16)) / 255.f;
+    };
     return Color{ch(0), ch(2), ch(4), s.size() == 8 ? ch(6) : 1.f};
 }
 
@@ -119,30 +123,41 @@ struct Parser {
     void ReadBoneTimelines(AnimationData& a, int bone, const json& timelines) {
         for (auto& [name, keys] : timelines.items()) {
             auto two = [&](TimelineKind kind, float def, float mul) {
-                a.timelines.push_back(ReadKeys(keys, kind, bone, 2, [&](const json& k, std::vector<float>& out) {
-                    out.push_back(Num(k, "x", def) * mul);
-                    out.push_back(Num(k, "y", def) * mul);
-                }));
+                a.timelines.push_back(
+                    ReadKeys(keys, kind, bone, 2, [&](const json& k, std::vector<float>& out) {
+                        out.push_back(Num(k, "x", def) * mul);
+                        out.push_back(Num(k, "y", def) * mul);
+                    }));
             };
             auto one = [&](TimelineKind kind, float def, float mul) {
-                a.timelines.push_back(ReadKeys(keys, kind, bone, 1, [&](const json& k, std::vector<float>& out) {
-                    out.push_back(Num(k, "value", def) * mul);
-                }));
+                a.timelines.push_back(
+                    ReadKeys(keys, kind, bone, 1, [&](const json& k, std::vector<float>& out) {
+                        out.push_back(Num(k, "value", def) * mul);
+                    }));
             };
             if (name == "rotate") {
-                a.timelines.push_back(
-                    ReadKeys(keys, TimelineKind::Rotate, bone, 1, [&](const json& k, std::vector<float>& out) {
+                a.timelines.push_back(ReadKeys(
+                    keys, TimelineKind::Rotate, bone, 1, [&](const json& k, std::vector<float>& out) {
                         out.push_back(k.contains("value") ? Num(k, "value", 0) : Num(k, "angle", 0));
                     }));
-            } else if (name == "translate") two(TimelineKind::Translate, 0, scale);
-            else if (name == "scale") two(TimelineKind::Scale, 1, 1);
-            else if (name == "shear") two(TimelineKind::Shear, 0, 1);
-            else if (name == "translatex") one(TimelineKind::TranslateX, 0, scale);
-            else if (name == "translatey") one(TimelineKind::TranslateY, 0, scale);
-            else if (name == "scalex") one(TimelineKind::ScaleX, 1, 1);
-            else if (name == "scaley") one(TimelineKind::ScaleY, 1, 1);
-            else if (name == "shearx") one(TimelineKind::ShearX, 0, 1);
-            else if (name == "sheary") one(TimelineKind::ShearY, 0, 1);
+            } else if (name == "translate")
+                two(TimelineKind::Translate, 0, scale);
+            else if (name == "scale")
+                two(TimelineKind::Scale, 1, 1);
+            else if (name == "shear")
+                two(TimelineKind::Shear, 0, 1);
+            else if (name == "translatex")
+                one(TimelineKind::TranslateX, 0, scale);
+            else if (name == "translatey")
+                one(TimelineKind::TranslateY, 0, scale);
+            else if (name == "scalex")
+                one(TimelineKind::ScaleX, 1, 1);
+            else if (name == "scaley")
+                one(TimelineKind::ScaleY, 1, 1);
+            else if (name == "shearx")
+                one(TimelineKind::ShearX, 0, 1);
+            else if (name == "sheary")
+                one(TimelineKind::ShearY, 0, 1);
             // Other bone timelines (inherit) are outside the subset and ignored.
         }
     }
@@ -156,11 +171,14 @@ struct Parser {
                 t.channels = 0;
                 for (auto& k : keys) {
                     float time = Num(k, "time", 0);
-                    if (!t.times.empty() && time < t.times.back()) throw std::runtime_error("keys out of time order");
+                    if (!t.times.empty() && time < t.times.back())
+                        throw std::runtime_error("keys out of time order");
                     t.times.push_back(time);
                     auto n = k.find("name");
-                    if (n == k.end() || n->is_null()) t.names.emplace_back(std::nullopt);
-                    else t.names.emplace_back(n->get<std::string>());
+                    if (n == k.end() || n->is_null())
+                        t.names.emplace_back(std::nullopt);
+                    else
+                        t.names.emplace_back(n->get<std::string>());
                 }
                 a.timelines.push_back(std::move(t));
             } else if (name == "rgba" || name == "color") {
@@ -176,10 +194,9 @@ struct Parser {
                         out.insert(out.end(), {c.r, c.g, c.b});
                     }));
             } else if (name == "alpha") {
-                a.timelines.push_back(
-                    ReadKeys(keys, TimelineKind::Alpha, slot, 1, [&](const json& k, std::vector<float>& out) {
-                        out.push_back(Num(k, "value", 1));
-                    }));
+                a.timelines.push_back(ReadKeys(
+                    keys, TimelineKind::Alpha, slot, 1,
+                    [&](const json& k, std::vector<float>& out) { out.push_back(Num(k, "value", 1)); }));
             }
             // Two-colour (rgba2, rgb2) timelines are outside the subset.
         }
@@ -188,7 +205,8 @@ struct Parser {
     void ReadSkinAttachments(SkinData& skin, const json& slots) {
         for (auto& [slotName, atts] : slots.items()) {
             int slot = d.FindSlot(slotName);
-            if (slot < 0) throw std::runtime_error("skin " + skin.name + ": slot '" + slotName + "' not found");
+            if (slot < 0)
+                throw std::runtime_error("skin " + skin.name + ": slot '" + slotName + "' not found");
             for (auto& [attName, a] : atts.items()) {
                 std::string type = Str(a, "type", "region");
                 if (type != "region") continue;  // meshes, bounding boxes etc. are not drawn by this runtime
@@ -227,7 +245,8 @@ struct Parser {
             std::string parent = Str(b, "parent");
             if (!parent.empty()) {
                 bone.parent = d.FindBone(parent);
-                if (bone.parent < 0) throw std::runtime_error("bone '" + bone.name + "': parent '" + parent + "' not found");
+                if (bone.parent < 0)
+                    throw std::runtime_error("bone '" + bone.name + "': parent '" + parent + "' not found");
             } else if (!d.bones.empty()) {
                 throw std::runtime_error("bone '" + bone.name + "' has no parent");
             }
@@ -247,7 +266,8 @@ struct Parser {
             slot.name = Str(s, "name");
             std::string bone = Str(s, "bone");
             slot.bone = d.FindBone(bone);
-            if (slot.bone < 0) throw std::runtime_error("slot '" + slot.name + "': bone '" + bone + "' not found");
+            if (slot.bone < 0)
+                throw std::runtime_error("slot '" + slot.name + "': bone '" + bone + "' not found");
             if (s.contains("color")) slot.color = Hex(Str(s, "color"), "slot " + slot.name);
             slot.attachment = Str(s, "attachment");
             d.slots.push_back(std::move(slot));
@@ -268,7 +288,8 @@ struct Parser {
                     d.skins.push_back(std::move(skin));
                 }
             }
-            std::stable_partition(d.skins.begin(), d.skins.end(), [](const SkinData& s) { return s.name == "default"; });
+            std::stable_partition(d.skins.begin(), d.skins.end(),
+                                  [](const SkinData& s) { return s.name == "default"; });
         }
         for (auto& [name, a] : Member(root, "animations", false).items()) {
             AnimationData anim;
@@ -341,9 +362,12 @@ const AnimationData* SkeletonData::FindAnimation(std::string_view name) const {
 std::optional<float> SkeletonData::Evaluate(const Timeline& t, int channel, float time) {
     size_t n = t.times.size();
     if (n == 0 || time < t.times[0] || channel < 0 || channel >= t.channels) return std::nullopt;
-    auto value = [&](size_t key) { return t.values[key * static_cast<size_t>(t.channels) + static_cast<size_t>(channel)]; };
+    auto value = [&](size_t key) {
+        return t.values[key * static_cast<size_t>(t.channels) + static_cast<size_t>(channel)];
+    };
     if (time >= t.times[n - 1]) return value(n - 1);
-    size_t i = static_cast<size_t>(std::upper_bound(t.times.begin(), t.times.end(), time) - t.times.begin()) - 1;
+    size_t i =
+        static_cast<size_t>(std::upper_bound(t.times.begin(), t.times.end(), time) - t.times.begin()) - 1;
     float t0 = t.times[i], t1 = t.times[i + 1];
     float v0 = value(i), v1 = value(i + 1);
     const CurveSegment& seg = t.curves[i];
@@ -356,15 +380,18 @@ std::optional<float> SkeletonData::Evaluate(const Timeline& t, int channel, floa
     float lo = 0, hi = 1;
     for (int k = 0; k < 40; ++k) {  // bisection: x(s) rises monotonically with s
         float mid = (lo + hi) / 2;
-        if (Cubic(t0, cx1, cx2, t1, mid) < time) lo = mid;
-        else hi = mid;
+        if (Cubic(t0, cx1, cx2, t1, mid) < time)
+            lo = mid;
+        else
+            hi = mid;
     }
     return Cubic(v0, b[1], b[3], v1, (lo + hi) / 2);
 }
 
 std::optional<std::optional<std::string>> SkeletonData::EvaluateAttachment(const Timeline& t, float time) {
     if (t.times.empty() || time < t.times[0]) return std::nullopt;
-    size_t i = static_cast<size_t>(std::upper_bound(t.times.begin(), t.times.end(), time) - t.times.begin()) - 1;
+    size_t i =
+        static_cast<size_t>(std::upper_bound(t.times.begin(), t.times.end(), time) - t.times.begin()) - 1;
     return t.names[i];
 }
 

@@ -14,7 +14,9 @@ namespace {
 constexpr float DEG = 3.14159265358979f / 180.f;
 }
 
-SkeletonGraphic::SkeletonGraphic() { raycastTarget = false; }
+SkeletonGraphic::SkeletonGraphic() {
+    raycastTarget = false;
+}
 SkeletonGraphic::~SkeletonGraphic() = default;
 
 void SkeletonGraphic::SetBundle(std::shared_ptr<SkeletonBundle> bundle) {
@@ -85,7 +87,9 @@ void SkeletonGraphic::Advance(float dt) {
     SetVerticesDirty();
 }
 
-void SkeletonGraphic::Update() { Advance(Time::deltaTime()); }
+void SkeletonGraphic::Update() {
+    Advance(Time::deltaTime());
+}
 
 void SkeletonGraphic::PopulateMesh(MeshData& mesh) {
     mesh.Clear();
@@ -100,7 +104,8 @@ void SkeletonGraphic::PopulateMesh(MeshData& mesh) {
         const AtlasRegion* region = atlas.Find(att->path);
         if (!region) continue;
         if (region->page != 0) {
-            if (!mWarnedPages) Log::Warn("spine: " + mBundle->name + ": regions on a second atlas page are not drawn");
+            if (!mWarnedPages)
+                Log::Warn("spine: " + mBundle->name + ": regions on a second atlas page are not drawn");
             mWarnedPages = true;
             continue;
         }
@@ -112,10 +117,13 @@ void SkeletonGraphic::PopulateMesh(MeshData& mesh) {
         float ly = -att->height / 2 * att->scaleY + region->offsetY * rsy;
         float lx2 = lx + region->width * rsx, ly2 = ly + region->height * rsy;
         float cs = std::cos(att->rotation * DEG), sn = std::sin(att->rotation * DEG);
-        auto local = [&](float px, float py) { return Vec2{px * cs - py * sn + att->x, px * sn + py * cs + att->y}; };
+        auto local = [&](float px, float py) {
+            return Vec2{px * cs - py * sn + att->x, px * sn + py * cs + att->y};
+        };
         const BonePose& bone = mSkeleton->bones[static_cast<size_t>(data.slots[s].bone)];
         auto world = [&](Vec2 p) {
-            return Vec3{bone.a * p.x + bone.b * p.y + bone.worldX, bone.c * p.x + bone.d * p.y + bone.worldY, 0};
+            return Vec3{bone.a * p.x + bone.b * p.y + bone.worldX, bone.c * p.x + bone.d * p.y + bone.worldY,
+                        0};
         };
         Color c = base * slot.color * att->color;
         const float* uv = region->uvs;  // bottom-left, top-left, top-right, bottom-right

@@ -48,10 +48,10 @@ protected:
     void Update() override;
 
 private:
-    std::shared_ptr<SkeletonBundle> mBundle;   // data, atlas and pages
-    std::unique_ptr<Skeleton> mSkeleton;       // the posed instance
-    std::unique_ptr<AnimationState> mState;    // track 0
-    bool mWarnedPages = false;                 // logged once: regions on a second page are not drawn
+    std::shared_ptr<SkeletonBundle> mBundle;  // data, atlas and pages
+    std::unique_ptr<Skeleton> mSkeleton;      // the posed instance
+    std::unique_ptr<AnimationState> mState;   // track 0
+    bool mWarnedPages = false;                // logged once: regions on a second page are not drawn
 };
 
 }  // namespace Eng

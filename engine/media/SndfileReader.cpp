@@ -14,7 +14,9 @@ namespace {
 using Mem = SndfileReader::Memory;
 
 // libsndfile virtual IO over the bytes held by the reader.
-sf_count_t MemLength(void* user) { return static_cast<sf_count_t>(static_cast<Mem*>(user)->bytes.size()); }
+sf_count_t MemLength(void* user) {
+    return static_cast<sf_count_t>(static_cast<Mem*>(user)->bytes.size());
+}
 
 sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<Mem*>(user);
@@ -35,9 +37,13 @@ sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
     return n;
 }
 
-sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t MemWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
 
-sf_count_t MemTell(void* user) { return static_cast<Mem*>(user)->pos; }
+sf_count_t MemTell(void* user) {
+    return static_cast<Mem*>(user)->pos;
+}
 
 }  // namespace
 
@@ -99,7 +105,8 @@ int64_t SndfileReader::Read(std::vector<float>& out, int64_t frames) {
     float perSide = static_cast<float>((mFileChannels + 1) / 2);
     for (sf_count_t i = 0; i < got; ++i) {
         float l = 0, r = 0;
-        for (int c = 0; c < mFileChannels; ++c) (c % 2 ? r : l) += mScratch[static_cast<size_t>(i * mFileChannels + c)];
+        for (int c = 0; c < mFileChannels; ++c)
+            (c % 2 ? r : l) += mScratch[static_cast<size_t>(i * mFileChannels + c)];
         out[at + static_cast<size_t>(i * 2)] = l / perSide;
         out[at + static_cast<size_t>(i * 2 + 1)] = r / perSide;
     }

@@ -34,14 +34,14 @@ public:
 private:
     SndfileReader() = default;
     static Result<std::unique_ptr<SndfileReader>> Finish(std::unique_ptr<SndfileReader> r);
-    void* mFile = nullptr;           // SNDFILE*
-    std::unique_ptr<Memory> mMemory; // set when reading from memory (stable address for the callbacks)
-    int mFileChannels = 0;           // channels in the file
-    int mOutChannels = 0;            // channels handed out
-    int mSampleRate = 0;             // frames per second
-    int64_t mFrames = 0;             // frames in the file (may be an estimate for MP3)
-    std::vector<float> mScratch;     // file-channel frames before the mix-down
-    std::string mName;               // for logs
+    void* mFile = nullptr;            // SNDFILE*
+    std::unique_ptr<Memory> mMemory;  // set when reading from memory (stable address for the callbacks)
+    int mFileChannels = 0;            // channels in the file
+    int mOutChannels = 0;             // channels handed out
+    int mSampleRate = 0;              // frames per second
+    int64_t mFrames = 0;              // frames in the file (may be an estimate for MP3)
+    std::vector<float> mScratch;      // file-channel frames before the mix-down
+    std::string mName;                // for logs
 };
 
 }  // namespace Eng

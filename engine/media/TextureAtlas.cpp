@@ -51,7 +51,8 @@ Result<TextureAtlas> TextureAtlas::Parse(std::string_view text) {
         }
         auto colon = line.find(':');
         if (!inPage) {
-            if (colon != std::string::npos) return Fail("atlas: line " + std::to_string(lineNo) + ": page name expected");
+            if (colon != std::string::npos)
+                return Fail("atlas: line " + std::to_string(lineNo) + ": page name expected");
             atlas.mPages.push_back(AtlasPage{line});
             inPage = true;
             region = nullptr;
@@ -79,10 +80,14 @@ Result<TextureAtlas> TextureAtlas::Parse(std::string_view text) {
             continue;
         }
         if (key == "rotate") {
-            if (value == "true") region->degrees = 90;
-            else if (value == "false") region->degrees = 0;
-            else if (Ints(value, nums) && nums.size() == 1) region->degrees = nums[0] == 90 ? 90 : 0;
-            else return bad();
+            if (value == "true")
+                region->degrees = 90;
+            else if (value == "false")
+                region->degrees = 0;
+            else if (Ints(value, nums) && nums.size() == 1)
+                region->degrees = nums[0] == 90 ? 90 : 0;
+            else
+                return bad();
             continue;
         }
         if (key == "index") {
@@ -90,7 +95,8 @@ Result<TextureAtlas> TextureAtlas::Parse(std::string_view text) {
             region->index = nums[0];
             continue;
         }
-        if (key != "bounds" && key != "xy" && key != "size" && key != "offsets" && key != "orig" && key != "offset")
+        if (key != "bounds" && key != "xy" && key != "size" && key != "offsets" && key != "orig" &&
+            key != "offset")
             continue;  // split, pad and unknown keys do not change the quad
         if (!Ints(value, nums)) return bad();
         size_t want = (key == "bounds" || key == "offsets") ? 4 : 2;

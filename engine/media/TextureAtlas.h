@@ -22,14 +22,14 @@ struct AtlasPage {
 
 // One packed picture on a page.
 struct AtlasRegion {
-    std::string name;                  // looked up by attachment path
-    int page = 0;                      // index into Pages()
-    int x = 0, y = 0;                  // top-left in page pixels
-    int width = 0, height = 0;         // packed size (unrotated)
-    int offsetX = 0, offsetY = 0;      // stripped whitespace left and bottom
+    std::string name;                           // looked up by attachment path
+    int page = 0;                               // index into Pages()
+    int x = 0, y = 0;                           // top-left in page pixels
+    int width = 0, height = 0;                  // packed size (unrotated)
+    int offsetX = 0, offsetY = 0;               // stripped whitespace left and bottom
     int originalWidth = 0, originalHeight = 0;  // size before stripping
-    int degrees = 0;                   // 0 or 90 (stored rotated in the page)
-    int index = -1;                    // frame index of a sequence
+    int degrees = 0;                            // 0 or 90 (stored rotated in the page)
+    int index = -1;                             // frame index of a sequence
     // Corner texture coordinates, v = 0 at the bottom of the page image, in the order
     // bottom-left, top-left, top-right, bottom-right of the region as drawn.
     float uvs[8] = {};

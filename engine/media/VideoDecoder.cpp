@@ -23,7 +23,8 @@ namespace Eng {
 namespace {
 
 int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -96,9 +97,8 @@ bool VideoDecoder::WaitDecided(double time, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     // The queue may be full of frames before `time`: the caller takes them (TakeDue) and
     // waits again, so this only waits while the decoder still has room to work.
-    return mCv.wait_until(lock, until, [&] {
-        return Decided(time) || static_cast<int>(mFrames.size()) >= MAX_QUEUED_FRAMES;
-    });
+    return mCv.wait_until(
+        lock, until, [&] { return Decided(time) || static_cast<int>(mFrames.size()) >= MAX_QUEUED_FRAMES; });
 }
 
 bool VideoDecoder::WaitOpened(double seconds) {
@@ -118,7 +118,8 @@ void VideoDecoder::Run() {
     // callback cannot reach, and the player must never wait on it.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(mPath, ec)) {
-        Fail("video: cannot open " + mPath + ": " + (std::filesystem::exists(mPath, ec) ? "not a file" : "no such file"));
+        Fail("video: cannot open " + mPath + ": " +
+             (std::filesystem::exists(mPath, ec) ? "not a file" : "no such file"));
         return;
     }
     AVFormatContext* fmt = avformat_alloc_context();
@@ -178,8 +179,8 @@ void VideoDecoder::Run() {
             avcodec_parameters_to_context(actx, as->codecpar);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (avcodec_open2(actx, acodec, nullptr) < 0 ||
-                swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, AUDIO_RATE, &actx->ch_layout, actx->sample_fmt,
-                                    actx->sample_rate, 0, nullptr) < 0 ||
+                swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, AUDIO_RATE, &actx->ch_layout,
+                                    actx->sample_fmt, actx->sample_rate, 0, nullptr) < 0 ||
                 swr_init(swr) < 0) {
                 Log::Warn("video: " + mPath + ": sound track cannot be decoded; playing without it");
                 avcodec_free_context(&actx);
@@ -200,7 +201,7 @@ void VideoDecoder::Run() {
         mStatus.width = vctx->width;
         mStatus.height = vctx->height;
         mStatus.hasAudio = ai >= 0;
-        mStatus.duration = vs->duration != AV_NOPTS_VALUE ? vs->duration * tb
+        mStatus.duration = vs->duration != AV_NOPTS_VALUE    ? vs->duration * tb
                            : fmt->duration != AV_NOPTS_VALUE ? double(fmt->duration) / AV_TIME_BASE
                                                              : 0;
         mCv.notify_all();
@@ -218,8 +219,9 @@ void VideoDecoder::Run() {
         double pts = t + passOffset;
         lastPts = pts;
         if (pts + frameDur > passEnd) passEnd = pts + frameDur;
-        sws = sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), w, h,
-                                   AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        sws =
+            sws_getCachedContext(sws, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                 w, h, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return;
         VideoFrame out;
         out.pts = pts;
@@ -240,7 +242,8 @@ void VideoDecoder::Run() {
         if (outSamples <= 0) return;
         sound.resize(size_t(outSamples) * 2);
         uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(sound.data())};
-        int got = swr_convert(swr, dst, outSamples, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        int got = swr_convert(swr, dst, outSamples, const_cast<const uint8_t**>(frame->extended_data),
+                              frame->nb_samples);
         if (got <= 0) return;
         std::lock_guard lock(mMutex);
         mAudio.insert(mAudio.end(), sound.begin(), sound.begin() + got * 2);
@@ -268,7 +271,8 @@ void VideoDecoder::Run() {
                 receive(actx, false);
             }
             if (mLoop && framesThisPass > 0 && !mStop) {
-                av_seek_frame(fmt, vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0, AVSEEK_FLAG_BACKWARD);
+                av_seek_frame(fmt, vi, vs->start_time != AV_NOPTS_VALUE ? vs->start_time : 0,
+                              AVSEEK_FLAG_BACKWARD);
                 avcodec_flush_buffers(vctx);
                 if (actx) avcodec_flush_buffers(actx);
                 passOffset = passEnd;

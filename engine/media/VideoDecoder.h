@@ -36,13 +36,13 @@ public:
 
     // State snapshot, main thread.
     struct Status {
-        bool prepared = false;  // opened: size and duration known
-        bool failed = false;    // opening or decoding failed (see error)
-        bool ended = false;     // no more frames will come (not looping)
-        std::string error;      // why it failed
+        bool prepared = false;      // opened: size and duration known
+        bool failed = false;        // opening or decoding failed (see error)
+        bool ended = false;         // no more frames will come (not looping)
+        std::string error;          // why it failed
         int width = 0, height = 0;  // picture size
-        double duration = 0;    // seconds of one pass, 0 when unknown
-        bool hasAudio = false;  // a sound track is decoded
+        double duration = 0;        // seconds of one pass, 0 when unknown
+        bool hasAudio = false;      // a sound track is decoded
     };
     Status GetStatus();
 
@@ -66,21 +66,21 @@ private:
     void Fail(std::string why);
     static int Interrupt(void* self);
 
-    std::string mPath;               // the file
-    std::atomic<bool> mLoop;         // seek to the start at the end
-    double mOpenTimeout;             // seconds allowed for opening
-    bool mWithAudio;                 // decode the sound track
-    std::atomic<bool> mStop{false};  // the destructor asks the thread to end
+    std::string mPath;                        // the file
+    std::atomic<bool> mLoop;                  // seek to the start at the end
+    double mOpenTimeout;                      // seconds allowed for opening
+    bool mWithAudio;                          // decode the sound track
+    std::atomic<bool> mStop{false};           // the destructor asks the thread to end
     std::atomic<int64_t> mOpenDeadlineNs{0};  // steady-clock deadline while opening, 0 after
 
-    std::mutex mMutex;                // guards everything below
-    std::condition_variable mCv;      // frames queued/taken, state changes
-    std::deque<VideoFrame> mFrames;   // decoded, not taken yet
-    std::vector<float> mAudio;        // decoded sound not taken yet
-    Status mStatus;                   // see GetStatus
-    double mFirstPts = 0;             // pts of the very first frame
-    bool mHaveFirst = false;          // mFirstPts is set
-    std::thread mThread;              // the decoding thread (last: starts after the rest)
+    std::mutex mMutex;               // guards everything below
+    std::condition_variable mCv;     // frames queued/taken, state changes
+    std::deque<VideoFrame> mFrames;  // decoded, not taken yet
+    std::vector<float> mAudio;       // decoded sound not taken yet
+    Status mStatus;                  // see GetStatus
+    double mFirstPts = 0;            // pts of the very first frame
+    bool mHaveFirst = false;         // mFirstPts is set
+    std::thread mThread;             // the decoding thread (last: starts after the rest)
 };
 
 }  // namespace Eng

@@ -19,8 +19,12 @@ std::atomic<bool> gDeterministic{false};
 VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
 
-void VideoPlayer::SetDeterministic(bool on) { gDeterministic = on; }
-bool VideoPlayer::Deterministic() { return gDeterministic; }
+void VideoPlayer::SetDeterministic(bool on) {
+    gDeterministic = on;
+}
+bool VideoPlayer::Deterministic() {
+    return gDeterministic;
+}
 
 void VideoPlayer::Prepare(const std::string& path) {
     Stop();
@@ -29,8 +33,10 @@ void VideoPlayer::Prepare(const std::string& path) {
 }
 
 void VideoPlayer::Play(const std::string& path) {
-    if (!path.empty() && path != mPath) Prepare(path);
-    else if (!mDecoder && !mPath.empty()) Prepare(mPath);
+    if (!path.empty() && path != mPath)
+        Prepare(path);
+    else if (!mDecoder && !mPath.empty())
+        Prepare(mPath);
     if (!mDecoder) return;
     mPlaying = true;
     if (mSound) mSound->Play();
@@ -50,9 +56,13 @@ void VideoPlayer::Stop() {
     mTime = 0;
 }
 
-void VideoPlayer::OnDestroy() { Stop(); }
+void VideoPlayer::OnDestroy() {
+    Stop();
+}
 
-void VideoPlayer::Update() { Advance(Time::deltaTime()); }
+void VideoPlayer::Update() {
+    Advance(Time::deltaTime());
+}
 
 void VideoPlayer::Advance(float dt) {
     if (!mDecoder) return;

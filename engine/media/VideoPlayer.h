@@ -47,12 +47,12 @@ public:
     // The picture (RGBA8), made when prepared; null before.
     const std::shared_ptr<Texture>& GetTexture() const { return mTexture; }
 
-    bool isLooping = false;             // restart at the end instead of stopping
-    bool playSound = true;              // play the sound track on the sound channel
-    double openTimeout = 5;             // seconds allowed for opening before an error
-    std::function<void()> onPrepared;         // opened: size known, texture made
-    std::function<void()> onFirstFrameReady;  // the first picture is in the texture
-    std::function<void()> onEndReached;       // the clock passed the end (each pass when looping)
+    bool isLooping = false;                           // restart at the end instead of stopping
+    bool playSound = true;                            // play the sound track on the sound channel
+    double openTimeout = 5;                           // seconds allowed for opening before an error
+    std::function<void()> onPrepared;                 // opened: size known, texture made
+    std::function<void()> onFirstFrameReady;          // the first picture is in the texture
+    std::function<void()> onEndReached;               // the clock passed the end (each pass when looping)
     std::function<void(const std::string&)> onError;  // the file cannot be played
 
     // Wait for due frames (headless runs, tests); off by default.

@@ -58,7 +58,8 @@ protected:
     }
     std::shared_ptr<AudioClip> Sine(double hz, double seconds, float amplitude = 0.5f) {
         auto file = dir.path / ("sine" + std::to_string(counter++) + ".wav");
-        EXPECT_TRUE(MediaTest::WriteSine(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, hz, seconds, 48000, amplitude));
+        EXPECT_TRUE(
+            MediaTest::WriteSine(file, SF_FORMAT_WAV | SF_FORMAT_PCM_16, hz, seconds, 48000, amplitude));
         auto clip = AudioClip::Load(file);
         EXPECT_TRUE(clip.ok()) << (clip.ok() ? "" : clip.error());
         return clip.ok() ? clip.value() : nullptr;
@@ -222,7 +223,7 @@ TEST_F(AudioTest, DecodesEveryFormat) {
     }
 }
 
-TEST_F(AudioTest, BadClipsFailWithAnError) {
+TEST_F(AudioTest, BadClipsFailAndAsyncLoadsReportOnTheMainThread) {
     auto wav = dir.path / "good.wav";
     ASSERT_TRUE(MediaTest::WriteSine(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 440, 0.2));
     auto bytes = ReadFile(wav).value();
@@ -248,6 +249,15 @@ TEST_F(AudioTest, BadClipsFailWithAnError) {
     MainThreadQueue::Drain();
     EXPECT_TRUE(called);
     EXPECT_TRUE(failed);
+    // A clip loaded on the pool plays (its buffer was made on the worker).
+    std::shared_ptr<AudioClip> loaded;
+    AudioClip::LoadAsync(wav, [&](Result<std::shared_ptr<AudioClip>> r) { loaded = r.value_or(nullptr); });
+    ThreadPool::Instance().WaitIdle(5);
+    MainThreadQueue::Drain();
+    ASSERT_TRUE(loaded);
+    int h = Audio::PlaySound(loaded);
+    EXPECT_GT(Peak(RenderLeft(3)), 0.2f);
+    Audio::StopSound(h);
     // Playing a null clip does nothing.
     EXPECT_EQ(Audio::PlaySound(nullptr), 0);
     Audio::PlayVoice(nullptr, [] { FAIL(); });

@@ -15,7 +15,8 @@ struct TempDir {
     std::filesystem::path path;  // the directory
     TempDir() {
         std::random_device rd;
-        path = std::filesystem::temp_directory_path() / ("qel_media_" + std::to_string(rd()) + std::to_string(rd()));
+        path = std::filesystem::temp_directory_path() /
+               ("qel_media_" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(path);
     }
     ~TempDir() {
@@ -26,8 +27,8 @@ struct TempDir {
 
 // Writes a mono sine of `hz` lasting `seconds` at `rate` and `amplitude`; false when the
 // format cannot be written by this libsndfile.
-inline bool WriteSine(const std::filesystem::path& file, int format, double hz, double seconds, int rate = 48000,
-                      float amplitude = 0.5f) {
+inline bool WriteSine(const std::filesystem::path& file, int format, double hz, double seconds,
+                      int rate = 48000, float amplitude = 0.5f) {
     SF_INFO info{};
     info.samplerate = rate;
     info.channels = 1;
@@ -36,7 +37,8 @@ inline bool WriteSine(const std::filesystem::path& file, int format, double hz, 
     if (!f) return false;
     auto n = static_cast<size_t>(seconds * rate);
     std::vector<float> s(n);
-    for (size_t i = 0; i < n; ++i) s[i] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate));
+    for (size_t i = 0; i < n; ++i)
+        s[i] = amplitude * static_cast<float>(std::sin(2 * M_PI * hz * double(i) / rate));
     sf_writef_float(f, s.data(), static_cast<sf_count_t>(n));
     sf_close(f);
     return true;

@@ -9,8 +9,10 @@
 #include "engine/gfx/Texture.h"
 #include "engine/io/ZipWriter.h"
 #include "engine/media/AnimationState.h"
+#include "engine/media/MediaComponents.h"
 #include "engine/media/SkeletonBundle.h"
 #include "engine/media/SkeletonGraphic.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/media/MediaTestUtil.h"
 
@@ -20,8 +22,8 @@ namespace {
 
 // A skeleton with a root, an "arm" bone 10 units along the root, slots "body" and "head"
 // and one animation "a" whose bone and slot timelines are given.
-std::string SkeletonJson(const std::string& version, const std::string& bones, const std::string& slots = "{}",
-                         const std::string& more = "") {
+std::string SkeletonJson(const std::string& version, const std::string& bones,
+                         const std::string& slots = "{}", const std::string& more = "") {
     return R"({"skeleton":{"spine":")" + version + R"("},
       "bones":[{"name":"root"},{"name":"arm","parent":"root","x":10}],
       "slots":[{"name":"body","bone":"root","attachment":"body"},{"name":"head","bone":"arm","attachment":"head"}],
@@ -29,8 +31,8 @@ std::string SkeletonJson(const std::string& version, const std::string& bones, c
         "body":{"body":{"width":20,"height":10}},
         "head":{"head":{"width":4,"height":2},"head2":{"path":"body","width":8,"height":2}}}}],
       "animations":{"a":{"bones":{"arm":)" +
-           bones + R"(},"slots":)" + slots + R"(}, "idle":{}, "b":{"bones":{"arm":{"rotate":[{"value":90}]}}})" + more +
-           "}}";
+           bones + R"(},"slots":)" + slots +
+           R"(}, "idle":{}, "b":{"bones":{"arm":{"rotate":[{"value":90}]}}})" + more + "}}";
 }
 
 std::shared_ptr<SkeletonData> ParseOk(const std::string& json) {
@@ -61,26 +63,27 @@ TEST(SkeletonCurveTest, EveryEncodingGivesTheHandComputedPose) {
     // a Bezier with both value handles at the start gives v0 + dv * s^3.
     const Case cases[] = {
         {"linear", "3.8.99", R"({"rotate":[{"time":0,"angle":0},{"time":1,"angle":100}]})", 0.5f, 50, 10, 0},
-        {"stepped", "3.8.99", R"({"rotate":[{"time":0,"angle":0,"curve":"stepped"},{"time":1,"angle":100}]})", 0.9f, 0,
-         10, 0},
+        {"stepped", "3.8.99", R"({"rotate":[{"time":0,"angle":0,"curve":"stepped"},{"time":1,"angle":100}]})",
+         0.9f, 0, 10, 0},
         {"3.7 array", "3.7.94",
-         R"({"rotate":[{"time":0,"angle":0,"curve":[0.3333333,0,0.6666667,0]},{"time":1,"angle":100}]})", 0.5f, 12.5f,
-         10, 0},
+         R"({"rotate":[{"time":0,"angle":0,"curve":[0.3333333,0,0.6666667,0]},{"time":1,"angle":100}]})",
+         0.5f, 12.5f, 10, 0},
         {"3.8 c2 c3 c4", "3.8.99",
-         R"({"rotate":[{"time":0,"angle":0,"curve":0.3333333,"c3":0.6666667,"c4":0},{"time":1,"angle":100}]})", 0.5f,
-         12.5f, 10, 0},
+         R"({"rotate":[{"time":0,"angle":0,"curve":0.3333333,"c3":0.6666667,"c4":0},{"time":1,"angle":100}]})",
+         0.5f, 12.5f, 10, 0},
         {"3.8 defaults c2=0 c3=1 c4=1", "3.8.99",
          R"({"translate":[{"time":0,"curve":0,"c3":1,"c4":1},{"time":1,"x":8,"y":0}]})", 1.0f, 0, 18, 0},
         {"4.x absolute", "4.1.20",
-         R"({"rotate":[{"value":20,"curve":[0.6666667,20,1.3333333,20]},{"time":2,"value":120}]})", 1.0f, 32.5f, 10,
-         0},
+         R"({"rotate":[{"value":20,"curve":[0.6666667,20,1.3333333,20]},{"time":2,"value":120}]})", 1.0f,
+         32.5f, 10, 0},
         {"4.x two channels", "4.1.20",
          R"({"translate":[{"curve":[0.3333333,0,0.6666667,0,0.3333333,10,0.6666667,10]},{"time":1,"x":10,"y":10}]})",
          0.5f, 0, 11.25f, 8.75f},
-        {"4.x single channel", "4.1.20", R"({"translatey":[{"value":0},{"time":2,"value":-6}]})", 0.5f, 0, 10, -1.5f},
+        {"4.x single channel", "4.1.20", R"({"translatey":[{"value":0},{"time":2,"value":-6}]})", 0.5f, 0, 10,
+         -1.5f},
         {"scale multiplies", "4.1.20", R"({"scale":[{"x":2,"y":3}]})", 0.2f, 0, 10, 0},
-        {"after the last key", "3.8.99", R"({"rotate":[{"time":0,"angle":0},{"time":1,"angle":100}]})", 5.0f, 100, 10,
-         0},
+        {"after the last key", "3.8.99", R"({"rotate":[{"time":0,"angle":0},{"time":1,"angle":100}]})", 5.0f,
+         100, 10, 0},
     };
     for (const auto& c : cases) {
         auto data = ParseOk(SkeletonJson(c.version, c.bones));
@@ -101,7 +104,8 @@ TEST(SkeletonPoseTest, LoopingWrapsAndWorldTransformFollowsTheParent) {
     EXPECT_NEAR(ArmAt(data, 1.25f, false).rotation, 100, 0.05f);
 
     // Root turned 90 degrees: the arm 10 units along it lands at (0, 10) and turns with it.
-    auto turned = ParseOk(R"({"bones":[{"name":"root","rotation":90},{"name":"arm","parent":"root","x":10,"rotation":90}]})");
+    auto turned = ParseOk(
+        R"({"bones":[{"name":"root","rotation":90},{"name":"arm","parent":"root","x":10,"rotation":90}]})");
     Skeleton sk(turned);
     EXPECT_NEAR(sk.bones[1].worldX, 0, 1e-4);
     EXPECT_NEAR(sk.bones[1].worldY, 10, 1e-4);
@@ -112,7 +116,8 @@ TEST(SkeletonPoseTest, LoopingWrapsAndWorldTransformFollowsTheParent) {
 }
 
 TEST(SkeletonMixTest, CrossFadeIsHalfwayAtHalfTheMixDuration) {
-    const std::string more = R"(, "left":{"bones":{"arm":{"rotate":[{"value":170}]}},"slots":{"head":{"attachment":[{"name":"head2"}]}}},
+    const std::string more =
+        R"(, "left":{"bones":{"arm":{"rotate":[{"value":170}]}},"slots":{"head":{"attachment":[{"name":"head2"}]}}},
         "right":{"bones":{"arm":{"rotate":[{"value":-170}],"translate":[{"x":4}]}}})";
     auto data = ParseOk(SkeletonJson("4.1", R"({"rotate":[{"value":0}]})", "{}", more));
     ASSERT_TRUE(data);
@@ -187,7 +192,8 @@ TEST(SkeletonSlotTest, AttachmentAndColourTimelines) {
         st.Apply(sk);
         EXPECT_EQ(sk.slots[1].attachment, "") << c.what;
     }
-    auto alpha = ParseOk(SkeletonJson("4.1", "{}", R"({"body":{"alpha":[{"value":1},{"time":2,"value":0}]}})"));
+    auto alpha =
+        ParseOk(SkeletonJson("4.1", "{}", R"({"body":{"alpha":[{"value":1},{"time":2,"value":0}]}})"));
     Skeleton sk(alpha);
     AnimationState st(alpha);
     st.SetAnimation("a", false);
@@ -197,10 +203,13 @@ TEST(SkeletonSlotTest, AttachmentAndColourTimelines) {
 }
 
 TEST(SkeletonSkinTest, ArrayAndObjectSkinFormsAndSkinFallback) {
-    const std::string common = R"("bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"pic"}],)";
-    const std::string arrayForm = "{" + common + R"("skins":[{"name":"default","attachments":{"s":{"pic":{"width":10,"height":10}}}},
+    const std::string common =
+        R"("bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"pic"}],)";
+    const std::string arrayForm =
+        "{" + common + R"("skins":[{"name":"default","attachments":{"s":{"pic":{"width":10,"height":10}}}},
         {"name":"alt","attachments":{"s":{"pic":{"path":"other","width":30,"height":10}}}}]})";
-    const std::string objectForm = "{" + common + R"("skins":{"default":{"s":{"pic":{"width":10,"height":10}}},
+    const std::string objectForm =
+        "{" + common + R"("skins":{"default":{"s":{"pic":{"width":10,"height":10}}},
         "alt":{"s":{"pic":{"path":"other","width":30,"height":10}}}}})";
     for (const auto* json : {&arrayForm, &objectForm}) {
         auto data = ParseOk(*json);
@@ -287,7 +296,8 @@ void WriteBundle(const std::filesystem::path& dir, const std::string& json) {
     page.Fill(Color{1, 0, 0, 1});
     ASSERT_TRUE(page.SavePng(dir / "page.png").ok());
     std::ofstream(dir / "hero.json") << json;
-    std::ofstream(dir / "hero.atlas") << "page.png\nsize: 64, 32\nbody\nbounds: 0, 0, 20, 10\nhead\nbounds: 32, 16, 4, 2\n";
+    std::ofstream(dir / "hero.atlas")
+        << "page.png\nsize: 64, 32\nbody\nbounds: 0, 0, 20, 10\nhead\nbounds: 32, 16, 4, 2\n";
 }
 
 TEST(SkeletonBundleTest, DirectoryAndZipBundlesDrawOneQuadPerRegionInDrawOrder) {
@@ -307,6 +317,9 @@ TEST(SkeletonBundleTest, DirectoryAndZipBundlesDrawOneQuadPerRegionInDrawOrder) 
         Node* root = Node::Create("root");
         SkeletonGraphic* g = bundle.value()->Instantiate(*root, bundle.value());
         ASSERT_NE(root->Find("SpineObj"), nullptr);
+        RegisterMediaComponents();
+        EXPECT_NE(ComponentRegistry::Find("SkeletonGraphic"), nullptr);
+        EXPECT_NE(ComponentRegistry::Find("VideoPlayer"), nullptr);
         EXPECT_EQ(g->node()->Name(), "SpineObj");
         EXPECT_EQ(g->FirstAnimationName(), "a");
         EXPECT_TRUE(g->HasAnimation("idle"));
@@ -323,7 +336,7 @@ TEST(SkeletonBundleTest, DirectoryAndZipBundlesDrawOneQuadPerRegionInDrawOrder) 
         // Body (first slot) is a 20 x 10 box centred on the root, doubled by the scale.
         EXPECT_NEAR(mesh.vertices[0].pos.x, -20, 1e-3);  // top-left
         EXPECT_NEAR(mesh.vertices[0].pos.y, 10, 1e-3);
-        EXPECT_NEAR(mesh.vertices[2].pos.x, 20, 1e-3);   // bottom-right
+        EXPECT_NEAR(mesh.vertices[2].pos.x, 20, 1e-3);  // bottom-right
         EXPECT_NEAR(mesh.vertices[2].pos.y, -10, 1e-3);
         EXPECT_NEAR(mesh.vertices[0].color.r, 0.4f, 1e-5);
         // Head (second) sits on the arm, 10 units along the root, scaled.
@@ -336,7 +349,7 @@ TEST(SkeletonBundleTest, BadInputFailsWithAnError) {
     MediaTest::TempDir tmp;
     auto good = SkeletonJson("3.8", R"({"rotate":[{"angle":0}]})");
     struct Case {
-        const char* what;  // the fault
+        const char* what;                                        // the fault
         std::function<void(const std::filesystem::path&)> make;  // spoils a good bundle in the dir
     };
     const Case cases[] = {
@@ -344,8 +357,11 @@ TEST(SkeletonBundleTest, BadInputFailsWithAnError) {
         {"no json", [](auto& d) { std::filesystem::remove(d / "hero.json"); }},
         {"broken json", [](auto& d) { std::ofstream(d / "hero.json") << "{\"bones\":[{"; }},
         {"unknown parent",
-         [](auto& d) { std::ofstream(d / "hero.json") << R"({"bones":[{"name":"r"},{"name":"b","parent":"x"}]})"; }},
-        {"wrong field type", [](auto& d) { std::ofstream(d / "hero.json") << R"({"bones":[{"name":"r","x":"far"}]})"; }},
+         [](auto& d) {
+             std::ofstream(d / "hero.json") << R"({"bones":[{"name":"r"},{"name":"b","parent":"x"}]})";
+         }},
+        {"wrong field type",
+         [](auto& d) { std::ofstream(d / "hero.json") << R"({"bones":[{"name":"r","x":"far"}]})"; }},
         {"keys out of order",
          [&](auto& d) {
              std::ofstream(d / "hero.json") << SkeletonJson("3.8", R"({"rotate":[{"time":1},{"time":0}]})");
@@ -354,8 +370,10 @@ TEST(SkeletonBundleTest, BadInputFailsWithAnError) {
         {"bad atlas", [](auto& d) { std::ofstream(d / "hero.atlas") << "size: 1, 2\n"; }},
         {"missing picture", [](auto& d) { std::filesystem::remove(d / "page.png"); }},
         {"corrupt picture", [](auto& d) { std::ofstream(d / "page.png") << "\x89PNG\r\n\x1a\nbroken"; }},
-        {"picture outside the bundle", [](auto& d) { std::ofstream(d / "hero.atlas") << "../secret.png\nr\nbounds: 0,0,1,1\n"; }},
-        {"corrupt zip", [](auto& d) {
+        {"picture outside the bundle",
+         [](auto& d) { std::ofstream(d / "hero.atlas") << "../secret.png\nr\nbounds: 0,0,1,1\n"; }},
+        {"corrupt zip",
+         [](auto& d) {
              std::filesystem::remove_all(d);
              std::ofstream(d) << "PK\x03\x04 not really";
          }},

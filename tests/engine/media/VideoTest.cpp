@@ -2,8 +2,8 @@
 // playback time, looping, the sound track, and missing or broken files.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/stat.h>
+#include <chrono>
 
 #include <fstream>
 
@@ -46,7 +46,8 @@ protected:
     }
     // Index of the frame the texture shows.
     int Shown() const {
-        return MediaTest::FrameIndexFromRed(static_cast<int>(std::lround(player->GetTexture()->GetPixel(8, 8).r * 255)));
+        return MediaTest::FrameIndexFromRed(
+            static_cast<int>(std::lround(player->GetTexture()->GetPixel(8, 8).r * 255)));
     }
     void Step(int frames) {
         for (int i = 0; i < frames; ++i) player->Advance(FRAME);
@@ -135,12 +136,16 @@ TEST_F(VideoTest, MissingOrBrokenFilesReportAnErrorWithoutBlocking) {
     for (const auto& c : cases) {
         events.clear();
         auto file = dir.path / ("bad" + std::to_string(n++) + ".mp4");
-        if (c.content == "dir") std::filesystem::create_directories(file);
-        else if (c.content == "fifo") ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
-        else if (!c.content.empty()) std::ofstream(file, std::ios::binary) << c.content;
+        if (c.content == "dir")
+            std::filesystem::create_directories(file);
+        else if (c.content == "fifo")
+            ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        else if (!c.content.empty())
+            std::ofstream(file, std::ios::binary) << c.content;
         auto start = std::chrono::steady_clock::now();
         player->Play(file.string());
-        for (int i = 0; i < 60 && events.find('X') == std::string::npos && events.find('E') == std::string::npos; ++i)
+        for (int i = 0;
+             i < 60 && events.find('X') == std::string::npos && events.find('E') == std::string::npos; ++i)
             Step(1);
         double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         // A truncated file may still show its first pictures; either way it ends or fails.

@@ -15,7 +15,9 @@ extern "C" {
 namespace MediaTest {
 
 // Luma of frame i; decoded pictures are compared against it.
-inline int FrameLuma(int i) { return 24 + 8 * i; }
+inline int FrameLuma(int i) {
+    return 24 + 8 * i;
+}
 
 // Frame index nearest to a decoded red value (limited-range luma back to full range).
 inline int FrameIndexFromRed(int red) {
@@ -84,7 +86,8 @@ inline std::string WriteTestVideo(const std::string& path, int frames, int fps, 
     for (int i = 0; i < frames; ++i) {
         av_frame_make_writable(f);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(FrameLuma(i));
+            for (int x = 0; x < w; ++x)
+                f->data[0][y * f->linesize[0] + x] = static_cast<uint8_t>(FrameLuma(i));
         for (int y = 0; y < h / 2; ++y)
             for (int x = 0; x < w / 2; ++x) {
                 f->data[1][y * f->linesize[1] + x] = 128;
@@ -102,7 +105,8 @@ inline std::string WriteTestVideo(const std::string& path, int frames, int fps, 
             af->sample_rate = 48000;
             av_frame_get_buffer(af, 0);
             auto* d = reinterpret_cast<float*>(af->data[0]);
-            for (int k = 0; k < af->nb_samples; ++k) d[k] = 0.5f * std::sin(2 * M_PI * 440 * double(samplePts + k) / 48000);
+            for (int k = 0; k < af->nb_samples; ++k)
+                d[k] = 0.5f * std::sin(2 * M_PI * 440 * double(samplePts + k) / 48000);
             af->pts = samplePts;
             samplePts += af->nb_samples;
             avcodec_send_frame(a, af);
