@@ -12,12 +12,8 @@ std::string JResChildInfo::SavePath() const {
 }
 
 std::string JResChildInfo::SaveTempPath() const {
-    if (resname.empty() || !DataPaths::CheckRelative(resname).ok()) return SavePath();
-    // "temp_" goes before the file name, so a resname in a subfolder keeps its folder.
-    std::string name = resname;
-    std::size_t slash = name.find_last_of("/\\");
-    name.insert(slash == std::string::npos ? 0 : slash + 1, "temp_");
-    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), name, "resname");
+    if (resname.empty()) return {};
+    return DataPaths::FileOrEmpty(DataContext::FilesCachePath(false), "temp_" + resname, "resname");
 }
 
 }  // namespace Qel

@@ -259,7 +259,7 @@ TEST(RecordHelpers, UpdateArchivePathsStayInTheCache) {
     const auto& info = *manifest->resinfo;
     EXPECT_EQ(info.dat->ptype, eResPType::Dat);
     EXPECT_EQ(info.dat->SavePath(), "/data/CS/FilesCache/pkg/dat_3.zip");
-    EXPECT_EQ(info.dat->SaveTempPath(), "/data/CS/FilesCache/pkg/temp_dat_3.zip");
+    EXPECT_EQ(info.dat->SaveTempPath(), "/data/CS/FilesCache/temp_pkg/dat_3.zip");
     EXPECT_EQ(info.res->SavePath(), "");
     EXPECT_EQ(info.files[0]->type, eResType::BaseDat);
     EXPECT_FALSE(manifest->update);
