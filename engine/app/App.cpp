@@ -12,6 +12,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Tween.h"
 #include "engine/core/Tweens.h"
+#include "engine/gfx/ScreenBlur.h"
 #include "engine/io/Http.h"
 #include "engine/scene/EventSystem.h"
 #include "engine/scene/LayoutRebuilder.h"
@@ -23,6 +24,8 @@ namespace Eng {
 namespace {
 App* gCurrent = nullptr;
 }
+
+void HeadlessBackend::Render(UIRoot& root) { ScreenBlur::ServeWithoutGpu(root.ScreenWidth(), root.ScreenHeight()); }
 
 App::App(AppOptions options) : mOptions(options), mBackend(std::make_unique<HeadlessBackend>()) {
     mRoot = std::make_unique<UIRoot>(mOptions.screenWidth, mOptions.screenHeight);

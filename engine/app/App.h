@@ -33,7 +33,9 @@ class HeadlessBackend final : public AppBackend {
 public:
     bool Interactive() const override { return false; }
     void PumpInput(EventSystem&) override {}
-    void Render(UIRoot&) override {}
+    // Nothing is drawn, but requests for a blurred copy of the frame are answered (with
+    // a plain backdrop) so panels waiting for one open as they would with a GPU.
+    void Render(UIRoot& root) override;
 };
 
 // Places in the frame where later subsystems hook their per-frame work.

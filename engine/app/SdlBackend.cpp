@@ -19,6 +19,7 @@
 #include "engine/scene/EventSystem.h"
 #include "engine/scene/KeyCode.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/ui/InputField.h"
 
 namespace Eng {
 
@@ -293,10 +294,13 @@ void SdlBackend::HandleEvent(const SDL_Event& e, EventSystem& events) {
         case SDL_TEXTEDITING: {
             const std::string text = e.edit.text;
             mPlatform->SetComposition(text, CodePointsToUtf16(text, e.edit.start));
+            // The focused field shows the text being composed at its caret.
+            if (auto* field = InputField::TextInputFocus()) field->SetCompositionText(text);
             break;
         }
         case SDL_TEXTINPUT:
             mPlatform->SetComposition("", 0);
+            if (auto* field = InputField::TextInputFocus()) field->SetCompositionText("");
             events.TextInput(e.text.text);
             break;
         default:
