@@ -289,6 +289,36 @@ head
     EXPECT_EQ(TextureAtlas::Parse("page.png\nsize: 64, 32\nr\nbounds: 1, x, 3, 4\n").ok(), false);
 }
 
+TEST(SkeletonGraphicTest, QuadsFollowAtlasOffsetsAttachmentRotationAndColours) {
+    auto bundle = std::make_shared<SkeletonBundle>();
+    bundle->data = ParseOk(R"({"bones":[{"name":"root"}],
+        "slots":[{"name":"s","bone":"root","attachment":"pic","color":"ff000080"},
+                 {"name":"t","bone":"root","attachment":"pic2"}],
+        "skins":{"default":{"s":{"pic":{"width":10,"height":8,"color":"ffffff80"}},
+                            "t":{"pic2":{"path":"pic","width":10,"height":8,"rotation":90,"x":100}}}}})");
+    auto atlas = TextureAtlas::Parse("p.png\nsize: 64, 64\npic\nbounds: 0, 0, 8, 4\noffsets: 1, 2, 10, 8\n");
+    ASSERT_TRUE(atlas.ok());
+    bundle->atlas = std::move(atlas.value());
+    Node* root = Node::Create("root");
+    SkeletonGraphic* g = bundle->Instantiate(*root, bundle);
+    g->color = Color{1, 1, 1, 0.5f};
+    MeshData mesh;
+    g->PopulateMesh(mesh);
+    ASSERT_EQ(mesh.QuadCount(), 2);
+    // The 10 x 8 picture was stripped to 8 x 4 starting 1 from the left, 2 from the bottom.
+    EXPECT_NEAR(mesh.vertices[0].pos.x, -4, 1e-4);  // top-left
+    EXPECT_NEAR(mesh.vertices[0].pos.y, 2, 1e-4);
+    EXPECT_NEAR(mesh.vertices[2].pos.x, 4, 1e-4);  // bottom-right
+    EXPECT_NEAR(mesh.vertices[2].pos.y, -2, 1e-4);
+    // Graphic, slot and attachment colours multiply.
+    EXPECT_NEAR(mesh.vertices[0].color.g, 0, 1e-5);
+    EXPECT_NEAR(mesh.vertices[0].color.a, 0.5f * (128 / 255.f) * (128 / 255.f), 1e-4);
+    // Turned 90 degrees about its centre at x = 100: the top-left corner (-4, 2) goes to (-2, -4).
+    EXPECT_NEAR(mesh.vertices[4].pos.x, 100 - 2, 1e-4);
+    EXPECT_NEAR(mesh.vertices[4].pos.y, -4, 1e-4);
+    root->DestroyImmediate();
+}
+
 // Writes a bundle's three files into `dir`.
 void WriteBundle(const std::filesystem::path& dir, const std::string& json) {
     std::filesystem::create_directories(dir);
