@@ -29,6 +29,10 @@ struct Options {
     std::string screenshot;      // write a PNG of the frame at `at` seconds, then quit
     float at = 1.0f;             // game time of the screenshot
     float seconds = 0;           // headless: stop after this much game time (0: 1 s)
+    std::string templateName;    // show this template alone instead of the game
+    std::string templateDir;     // an extra templates folder (a story's own)
+    bool gallery = false;        // show the widget gallery
+    std::string size;            // window size "WxH"
     int width = 1280, height = 720;
 };
 
@@ -42,7 +46,16 @@ int main(int argc, char** argv) {
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of one frame and quit");
     cli.add_option("--at", opt.at, "Game time in seconds of the --screenshot frame");
     cli.add_option("--seconds", opt.seconds, "With --headless: game seconds to run");
+    cli.add_option("--template", opt.templateName, "Show one layout template alone with its default data");
+    cli.add_option("--templates", opt.templateDir, "An extra templates folder (searched before the built-in one)");
+    cli.add_flag("--gallery", opt.gallery, "Show every widget in the game's theme");
+    cli.add_option("--size", opt.size, "Window size WxH (default 1280x720)");
     CLI11_PARSE(cli, argc, argv);
+    if (!opt.size.empty() && std::sscanf(opt.size.c_str(), "%dx%d", &opt.width, &opt.height) != 2) {
+        std::fprintf(stderr, "qel: --size wants WIDTHxHEIGHT, got '%s'\n", opt.size.c_str());
+        return 2;
+    }
+    if (opt.gallery) opt.templateName = "gallery";
 
     Qel::JLog::InitFromEnvironment();
     if (opt.log) Qel::JLog::SetOpenLog(true);
@@ -70,17 +83,28 @@ int main(int argc, char** argv) {
 
     Eng::RegisterSceneComponents();
     Eng::RegisterUiComponents();
-    Eng::TemplateLibrary::Instance().AddFolder(Eng::Paths::AssetsDir() / "templates");
-    Eng::PanelManager panels(app.Root(), &Eng::TemplateLibrary::Instance());
+    auto& templates = Eng::TemplateLibrary::Instance();
+    templates.AddFolder(Eng::Paths::AssetsDir() / "templates");
+    if (!opt.templateDir.empty()) templates.AddFolder(opt.templateDir);  // later folders win
+    Eng::PanelManager panels(app.Root(), &templates);
 
-    // The first screen opened at the end of the start-up. Until the splash and home
-    // screens are part of the game, a missing screen is said plainly.
-    Qel::StartupHooks::Get().OpenPanel = [](const std::string& name) {
-        if (!Qel::UIManager::Open(name))
-            std::fprintf(stderr, "qel: the %s screen is not part of this build yet: nothing to play.\n",
-                         name.c_str());
-    };
-    app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
+    if (!opt.templateName.empty()) {
+        // A designer's preview: one template on the screen layer, nothing else running.
+        auto made = templates.Instantiate(opt.templateName, app.Root().Layer(Eng::UILayer::Common));
+        if (!made) {
+            std::fprintf(stderr, "qel: %s\n", made.error().c_str());
+            return 1;
+        }
+    } else {
+        // The first screen opened at the end of the start-up. Until the splash and home
+        // screens are part of the game, a missing screen is said plainly.
+        Qel::StartupHooks::Get().OpenPanel = [](const std::string& name) {
+            if (!Qel::UIManager::Open(name))
+                std::fprintf(stderr, "qel: the %s screen is not part of this build yet: nothing to play.\n",
+                             name.c_str());
+        };
+        app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
+    }
 
     if (!opt.screenshot.empty()) {
         app.RunFor(opt.at);
