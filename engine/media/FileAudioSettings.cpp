@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/io/Files.h"
-#include "engine/media/AudioSettings.h"
+#include "engine/media/FileAudioSettings.h"
 
 namespace Eng {
 

@@ -10,6 +10,7 @@
 #include "engine/core/Tween.h"
 #include "engine/io/Files.h"
 #include "engine/media/Audio.h"
+#include "engine/media/FileAudioSettings.h"
 #include "tests/engine/media/MediaTestUtil.h"
 
 using namespace Eng;
