@@ -132,6 +132,26 @@ uint8_t ToByte(float v) {
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
+// Local mesh vertices to world GPU vertices with `alpha` multiplied in; the world
+// bounds of what was written come back in x0..y1.
+void WriteVertices(const Affine2D& m, const UIVertex* in, size_t count, float alpha, GpuVertex* out, float& x0,
+                   float& y0, float& x1, float& y1) {
+    x0 = y0 = 1e30f, x1 = y1 = -1e30f;
+    for (size_t i = 0; i < count; ++i, ++out) {
+        const UIVertex& v = in[i];
+        out->x = m.a * v.pos.x + m.c * v.pos.y + m.tx;
+        out->y = m.b * v.pos.x + m.d * v.pos.y + m.ty;
+        x0 = std::min(x0, out->x), x1 = std::max(x1, out->x);
+        y0 = std::min(y0, out->y), y1 = std::max(y1, out->y);
+        out->u = v.uv.x;
+        out->v = v.uv.y;
+        out->rgba[0] = ToByte(v.color.r);
+        out->rgba[1] = ToByte(v.color.g);
+        out->rgba[2] = ToByte(v.color.b);
+        out->rgba[3] = ToByte(v.color.a * alpha);
+    }
+}
+
 }  // namespace
 
 GLint GlProgram::Uniform(const std::string& name) {
@@ -439,24 +459,11 @@ void Renderer::Impl::AddGraphicQuads(Node* node, Graphic& graphic, float alpha, 
     Material* material = graphic.material.get();
     if (material == defaultMaterial.get()) material = nullptr;
 
-    const Affine2D m = node->Transform().LocalToWorld();
     const size_t base = vertices.size();
     vertices.resize(base + mesh.vertices.size());
-    GpuVertex* out = &vertices[base];
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;  // world bounds of the mesh
-    for (const UIVertex& v : mesh.vertices) {
-        out->x = m.a * v.pos.x + m.c * v.pos.y + m.tx;
-        out->y = m.b * v.pos.x + m.d * v.pos.y + m.ty;
-        x0 = std::min(x0, out->x), x1 = std::max(x1, out->x);
-        y0 = std::min(y0, out->y), y1 = std::max(y1, out->y);
-        out->u = v.uv.x;
-        out->v = v.uv.y;
-        out->rgba[0] = ToByte(v.color.r);
-        out->rgba[1] = ToByte(v.color.g);
-        out->rgba[2] = ToByte(v.color.b);
-        out->rgba[3] = ToByte(v.color.a * alpha);
-        ++out;
-    }
+    float x0, y0, x1, y1;  // world bounds of the mesh
+    WriteVertices(node->Transform().LocalToWorld(), mesh.vertices.data(), mesh.vertices.size(), alpha,
+                  &vertices[base], x0, y0, x1, y1);
     // Wholly outside the clip (off screen, scrolled out of a view): not drawn at all,
     // so long lists cost no fill for their hidden rows.
     if (x1 < clip.xMin || x0 > clip.xMax || y1 < clip.yMin || y0 > clip.yMax) {
@@ -480,6 +487,30 @@ void Renderer::Impl::AddGraphicQuads(Node* node, Graphic& graphic, float alpha, 
     }
     batches.back().quadCount += quads;
     stats.quads += quads;
+    drawn.push_back(DrawnGraphic{node, &graphic, tex.get(), tex->SizeGeneration(), base, mesh.vertices.size(),
+                                 alpha});
+}
+
+void Renderer::Impl::RefreshResizedGraphics() {
+    // A rebuild may itself resize the texture again (an atlas full at its largest
+    // size starts over), so repeat until every graphic matches; a few rounds at most.
+    for (int round = 0; round < 4; ++round) {
+        bool changed = false;
+        for (DrawnGraphic& d : drawn) {
+            if (d.texture->SizeGeneration() == d.sizeGeneration) continue;
+            changed = true;
+            // GetMesh rebuilds: the texture's size generation no longer matches its cache.
+            const MeshData& mesh = d.graphic->GetMesh();
+            d.sizeGeneration = d.texture->SizeGeneration();
+            const size_t n = std::min(mesh.vertices.size(), d.vertexCount);
+            float x0, y0, x1, y1;
+            WriteVertices(d.node->Transform().LocalToWorld(), mesh.vertices.data(), n, d.alpha,
+                          &vertices[d.firstVertex], x0, y0, x1, y1);
+            // A mesh that came out shorter leaves its remaining quads invisible.
+            for (size_t i = n; i < d.vertexCount; ++i) vertices[d.firstVertex + i].rgba[3] = 0;
+        }
+        if (!changed) return;
+    }
 }
 
 // ---- batches ---------------------------------------------------------------------------------
@@ -533,8 +564,10 @@ void Renderer::Impl::FlushBatches() {
     if (batches.empty()) {
         vertices.clear();
         frameTextures.clear();
+        drawn.clear();
         return;
     }
+    RefreshResizedGraphics();
     EnsureIndices(static_cast<int>(vertices.size() / 4));
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -593,6 +626,7 @@ void Renderer::Impl::FlushBatches() {
     batches.clear();
     vertices.clear();
     frameTextures.clear();
+    drawn.clear();
 }
 
 Vec2 Renderer::Impl::WorldToTarget(Vec2 p) const {

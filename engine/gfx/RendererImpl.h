@@ -5,6 +5,8 @@
 
 #include <epoxy/gl.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -29,7 +31,7 @@ struct GlProgram {
     GLuint id = 0;  // program name, 0 when it failed to build
     // Locations of the shared uniforms (see the shader sources in Renderer.cpp).
     GLint view = -1, flipV = -1, mainTex = -1, clip = -1, useMask = -1, mask = -1, maskRect = -1,
-          maskFlipV = -1, texelSize = -1, time = -1;
+          maskFlipV = -1, maskAlpha = -1, texelSize = -1, time = -1;
     std::unordered_map<std::string, GLint> uniforms;  // material uniforms by name
     GLint Uniform(const std::string& name);
 };
@@ -50,7 +52,23 @@ struct MaskState {
     Texture* texture = nullptr;     // null: no mask
     std::shared_ptr<Texture> hold;  // keeps the texture alive for the frame
     Rect rect;                      // world rect the mask covers
-    bool Same(const MaskState& o) const { return texture == o.texture && (!texture || rect == o.rect); }
+    float alpha = 1;                // multiplies the mask's coverage (AlphaMask::alpha)
+    bool Same(const MaskState& o) const {
+        return texture == o.texture && (!texture || (rect == o.rect && alpha == o.alpha));
+    }
+};
+
+// A graphic whose quads are in the frame's vertex stream, remembered until the
+// batches are drawn: a texture it samples may be resized later in the same walk
+// (the glyph atlas grows for a text further on), and its UVs are then rebuilt.
+struct DrawnGraphic {
+    Node* node = nullptr;              // owner of the graphic (its transform)
+    class Graphic* graphic = nullptr;  // the graphic drawn
+    const Texture* texture = nullptr;  // main texture its mesh was built for
+    uint64_t sizeGeneration = 0;       // that texture's SizeGeneration then
+    size_t firstVertex = 0;            // in the frame's vertex stream
+    size_t vertexCount = 0;            // vertices written
+    float alpha = 1;                   // canvas-group alpha multiplied in
 };
 
 // A run of consecutive quads drawn with one call.
@@ -87,6 +105,7 @@ struct Renderer::Impl {
     std::vector<GpuVertex> vertices;
     std::vector<UIBatch> batches;
     std::vector<std::shared_ptr<Texture>> frameTextures;  // alive until the batches are drawn
+    std::vector<DrawnGraphic> drawn;                      // graphics in `vertices`, in order
     float viewScaleX = 1, viewScaleY = 1;                 // world to clip space: scale
     float viewOffsetX = 0, viewOffsetY = 0;               // and offset
     int targetWidth = 0, targetHeight = 0;                // pixels of the bound target
@@ -109,6 +128,9 @@ struct Renderer::Impl {
     void AddGraphicQuads(Node* node, class Graphic& graphic, float alpha, const ClipState& clip,
                          const MaskState& mask);
     void FlushBatches();
+    // Rewrites the vertices of drawn graphics whose texture was resized after they
+    // were added (their normalised UVs are stale).
+    void RefreshResizedGraphics();
     void SetBlend(BlendMode mode);
     // Clears and draws the tree from `start` with the world rect `view` filling the target.
     void DrawUI(Node* start, const Rect& view);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "GlTestContext.h"
+#include "engine/core/Utf16.h"
 #include "engine/gfx/AlphaMask.h"
+#include "engine/gfx/GlyphAtlas.h"
 #include "engine/gfx/Graphic.h"
 #include "engine/gfx/Material.h"
 #include "engine/gfx/PostEffects.h"
@@ -14,6 +16,8 @@
 #include "engine/scene/CanvasGroup.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+
+#include <string>
 
 using namespace Eng;
 
@@ -231,6 +235,47 @@ TEST_F(RendererTest, TextDrawsGlyphsInOneBatch) {
     for (int y = 0; y < frame->Height(); ++y)
         for (int x = 0; x < frame->Width(); ++x) lit += frame->GetPixel(x, y).r > 0.5f;
     EXPECT_GT(lit, 50);
+}
+
+TEST_F(RendererTest, TextsBuiltBeforeTheAtlasGrowsInAFrameDrawRightInThatFrame) {
+    if (!TextLayout::AtlasTexture()) GTEST_SKIP();
+    GlyphAtlas& atlas = GlyphAtlas::Shared();
+    atlas.Clear();
+    root = std::make_unique<UIRoot>(960, 540);  // 2 UI units per pixel
+    // A small text first, then one whose big glyphs overflow the atlas.
+    Node* first = Layer()->CreateChild("first");
+    first->Transform().SetAnchoredPosition(Vec2{-600, 300});
+    first->Transform().SetSizeDelta(Vec2{600, 200});
+    auto* small = first->AddComponent<TestText>();
+    small->text = "永夜";
+    small->settings.fontSize = 120;
+    small->settings.alignment = TextAnchor::MiddleCenter;
+    Node* second = Layer()->CreateChild("second");
+    second->Transform().SetAnchoredPosition(Vec2{0, -300});
+    second->Transform().SetSizeDelta(Vec2{1800, 400});
+    auto* big = second->AddComponent<TestText>();
+    const int px = 240;  // glyph pixel size: 480 UI units at 2 units per pixel
+    const int cells = (atlas.GetTexture()->Width() / (px + 1)) * (atlas.GetTexture()->Height() / (px + 1));
+    for (int i = 0; i <= cells + 8; ++i) big->text += ToUtf8(std::u16string(1, char16_t(0x4E00 + i)));
+    big->settings.fontSize = 480;
+    big->settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+    big->settings.verticalOverflow = VerticalWrapMode::Overflow;
+
+    const int grown = atlas.GrowCount();
+    auto frame1 = Frame();
+    if (!small->GetMesh().QuadCount()) GTEST_SKIP() << "no font";
+    ASSERT_GT(atlas.GrowCount(), grown) << "the atlas did not grow during the frame";
+    auto frame2 = Frame();
+    // The first text's pixels are the same in the frame where the atlas grew as in the next.
+    int lit = 0, differ = 0;
+    for (int y = 0; y < frame1->Height() / 2; ++y)
+        for (int x = 0; x < frame1->Width() / 2; ++x) {
+            const Color a = frame1->GetPixel(x, y), b = frame2->GetPixel(x, y);
+            lit += b.r > 0.5f;
+            differ += std::abs(a.r - b.r) > 0.1f;
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

@@ -77,9 +77,6 @@ TEST(GalleryRenderTest, GalleryDrawsInTheThemeColours) {
         LayoutRebuilder::RebuildAll();
     }
     auto target = RenderTexture::Create(1920, 1080);
-    // Two frames: texts laid out before the glyph atlas grew in the first frame
-    // rebuild their texture coordinates in the next.
-    renderer.Draw(root, *target);
     renderer.Draw(root, *target);
     auto frame = renderer.ReadPixels(*target);
     ASSERT_NE(frame, nullptr);
