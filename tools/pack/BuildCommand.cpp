@@ -20,7 +20,8 @@ struct BuildArgs {
 
 void SetupBuild(CLI::App& root, int& exitCode) {
     auto args = std::make_shared<BuildArgs>();
-    CLI::App* cmd = root.add_subcommand("build", "Compile a story folder into packed assets and server content");
+    CLI::App* cmd =
+        root.add_subcommand("build", "Compile a story folder into packed assets and server content");
     cmd->add_option("SRC", args->source, "Story folder (content/<story>)")->required();
     cmd->add_option("--out", args->out, "Output folder (gets assets/ and server/)")->required();
     cmd->add_option("--release", args->release, "Release number to build")->check(CLI::PositiveNumber);
@@ -36,7 +37,8 @@ void SetupBuild(CLI::App& root, int& exitCode) {
         if (!args->builtin.empty()) {
             opt.builtinAssets = args->builtin;
         } else {
-            fs::path guess = fs::absolute(opt.source, ec).lexically_normal().parent_path().parent_path() / "assets";
+            fs::path guess =
+                fs::absolute(opt.source, ec).lexically_normal().parent_path().parent_path() / "assets";
             if (fs::is_directory(guess, ec)) opt.builtinAssets = guess;
         }
         opt.progress = [](const std::string& line) {

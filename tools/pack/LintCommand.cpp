@@ -24,7 +24,8 @@ void SetupLint(CLI::App& root, int& exitCode) {
     cmd->callback([args, &exitCode] {
         auto result = Story::StoryLinter::Lint(args->source, args->release);
         for (auto& d : result.diags) std::printf("%s\n", d.Format().c_str());
-        std::printf("qel-pack lint: %d error(s), of which %d missing media\n", result.Errors(), result.MissingMedia());
+        std::printf("qel-pack lint: %d error(s), of which %d missing media\n", result.Errors(),
+                    result.MissingMedia());
         std::fflush(stdout);
         exitCode = result.Errors() > 0 ? 1 : 0;
     });

@@ -43,23 +43,28 @@ int Lookup(const std::map<std::string, int>& table, const std::string& name, boo
 }
 
 const std::map<std::string, int> SKY = {
-    {"null", -2}, {"follow", -1}, {"clear", 0}, {"sunshine", 1}, {"night", 2}, {"snow", 3}, {"rain", 4},
-    {"fog", 5}, {"fog_large", 6}, {"gray", 7}, {"drunk", 8}, {"gray_fog", 9}, {"green", 10},
-    {"red_orange", 11}, {"rainstorm", 12}, {"rainstorm_slow", 13}};
-const std::map<std::string, int> OVER = {{"white_slow", 1}, {"black_slow", 2}, {"white_fast", 3}, {"black_fast", 4},
-                                         {"white_push", 5}, {"black_push", 6}, {"open_up", 7}};
-const std::map<std::string, int> OVERTO = {{"right", 1}, {"left", 2}, {"up", 3}, {"down", 4}, {"merge", 5}, {"expand", 6}};
-const std::map<std::string, int> ADDON = {{"shake", 1},    {"white_shake", 2}, {"black_shake", 3}, {"open_eye", 4},
-                                          {"movie", 5},    {"clear", 6},       {"gray", 7},        {"drunk", 8}};
+    {"null", -2},     {"follow", -1},     {"clear", 0},      {"sunshine", 1},
+    {"night", 2},     {"snow", 3},        {"rain", 4},       {"fog", 5},
+    {"fog_large", 6}, {"gray", 7},        {"drunk", 8},      {"gray_fog", 9},
+    {"green", 10},    {"red_orange", 11}, {"rainstorm", 12}, {"rainstorm_slow", 13}};
+const std::map<std::string, int> OVER = {{"white_slow", 1}, {"black_slow", 2}, {"white_fast", 3},
+                                         {"black_fast", 4}, {"white_push", 5}, {"black_push", 6},
+                                         {"open_up", 7}};
+const std::map<std::string, int> OVERTO = {{"right", 1}, {"left", 2},  {"up", 3},
+                                           {"down", 4},  {"merge", 5}, {"expand", 6}};
+const std::map<std::string, int> ADDON = {{"shake", 1},    {"white_shake", 2}, {"black_shake", 3},
+                                          {"open_eye", 4}, {"movie", 5},       {"clear", 6},
+                                          {"gray", 7},     {"drunk", 8}};
 const std::map<std::string, int> ANIM = {{"none", 0}, {"enlarge", 1}, {"shrink", 2}, {"move", 3}};
 const std::map<std::string, int> MOVE = {{"none", 0}, {"right", 1}, {"left", 2}, {"up", 3}, {"down", 4}};
 const std::map<std::string, int> DOOR = {{"normal", 1}, {"push", 2}, {"double", 3}};
 const std::map<std::string, int> LEVEL = {{"easy", 1}, {"medium", 2}, {"difficult", 3}};
 const std::map<std::string, int> PROPTYPE = {
-    {"normal", 0},     {"clicktip", 1},  {"collect", 2},      {"runscale", 3},   {"clickplace", 4},
-    {"mergeprop", 5},  {"clickmove", 6}, {"lock", 7},         {"addprop", 8},    {"replaceprop", 9},
-    {"stopbgm", 10},   {"showchapter", 11}, {"chess", 12},    {"jigsaw", 13},    {"clear", 14},
-    {"password", 15},  {"changescene", 16}, {"pictureandread", 17}, {"playvideo", 20}, {"other", 21}};
+    {"normal", 0},       {"clicktip", 1},        {"collect", 2},    {"runscale", 3},
+    {"clickplace", 4},   {"mergeprop", 5},       {"clickmove", 6},  {"lock", 7},
+    {"addprop", 8},      {"replaceprop", 9},     {"stopbgm", 10},   {"showchapter", 11},
+    {"chess", 12},       {"jigsaw", 13},         {"clear", 14},     {"password", 15},
+    {"changescene", 16}, {"pictureandread", 17}, {"playvideo", 20}, {"other", 21}};
 const std::map<std::string, int> LEAVE = {{"none", 0}, {"request", 1}, {"immediate", 2}};
 
 std::string Lower(std::string s) {
@@ -125,7 +130,8 @@ std::vector<std::string> StoryCompiler::ScenesFrom(const StorySource& story, con
         if (!story.Scene(k) || std::find(out.begin(), out.end(), k) != out.end()) continue;
         out.push_back(k);
         for (auto& p : story.props)
-            if (Get(p.attrs, "scene") == k && !Get(p.attrs, "toscene").empty()) todo.push_back(Get(p.attrs, "toscene"));
+            if (Get(p.attrs, "scene") == k && !Get(p.attrs, "toscene").empty())
+                todo.push_back(Get(p.attrs, "toscene"));
     }
     return out;
 }
@@ -143,9 +149,14 @@ std::string StoryCompiler::PortraitFile(const StorySource& story, const std::str
 
 // ---- Reference check -----------------------------------------------------------------
 
-std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& story, std::vector<Diagnostic>& diags) {
-    auto err = [&](const SourcePos& p, const std::string& t) { diags.push_back({Diagnostic::Level::Error, p, t}); };
-    auto warn = [&](const SourcePos& p, const std::string& t) { diags.push_back({Diagnostic::Level::Warning, p, t}); };
+std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& story,
+                                                         std::vector<Diagnostic>& diags) {
+    auto err = [&](const SourcePos& p, const std::string& t) {
+        diags.push_back({Diagnostic::Level::Error, p, t});
+    };
+    auto warn = [&](const SourcePos& p, const std::string& t) {
+        diags.push_back({Diagnostic::Level::Warning, p, t});
+    };
     std::map<std::string, ChapterLinks> links;
     if (!story.lead.empty() && !story.Role(story.lead))
         err({story.files.empty() ? "" : story.files[0], 1}, "unknown lead role key \"" + story.lead + "\"");
@@ -161,13 +172,15 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             err(pos, "role \"" + key + "\" has no expression \"" + emoji + "\"");
     };
     auto checkChapter = [&](const std::string& key, const SourcePos& pos, const char* what) {
-        if (!story.Chapter(key)) err(pos, std::string(what) + " leads to no chapter: \"" + key + "\" is not defined");
+        if (!story.Chapter(key))
+            err(pos, std::string(what) + " leads to no chapter: \"" + key + "\" is not defined");
     };
     std::set<int> indexes;
     for (auto& c : story.chapters) {
         if (c.kind == "main") {
             if (c.index <= 0) err(c.pos, "main-line chapter \"" + c.key + "\" needs index= above 0");
-            if (!indexes.insert(c.index).second) err(c.pos, "main-line index " + std::to_string(c.index) + " is used twice");
+            if (!indexes.insert(c.index).second)
+                err(c.pos, "main-line index " + std::to_string(c.index) + " is used twice");
         }
         if (!c.role.empty()) checkRole(c.role, c.pos, "");
         if (c.items.empty()) err(c.pos, "chapter \"" + c.key + "\" has no items");
@@ -181,7 +194,8 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             if ((it.type == 0 || it.type == 1) && it.text.empty()) err(it.pos, "empty line");
             if (!it.voices.empty()) {
                 size_t pieces = 1;
-                for (size_t at = 0; (at = it.text.find("{split}", at)) != std::string::npos; at += 7) ++pieces;
+                for (size_t at = 0; (at = it.text.find("{split}", at)) != std::string::npos; at += 7)
+                    ++pieces;
                 if (it.voices.size() > pieces)
                     err(it.pos, std::to_string(it.voices.size()) + " voices for " + std::to_string(pieces) +
                                     " text pieces (one voice per {split} piece)");
@@ -189,7 +203,8 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             bool ok = true;
             if (it.hasSky) Lookup(SKY, it.sky, ok);
             if (!ok) err(it.pos, "unknown weather \"" + it.sky + "\"");
-            if (!it.over.empty() && (Lookup(OVER, it.over, ok), !ok)) err(it.pos, "unknown transition \"" + it.over + "\"");
+            if (!it.over.empty() && (Lookup(OVER, it.over, ok), !ok))
+                err(it.pos, "unknown transition \"" + it.over + "\"");
             if (!it.overto.empty() && (Lookup(OVERTO, it.overto, ok), !ok))
                 err(it.pos, "unknown transition direction \"" + it.overto + "\"");
             for (auto& a : it.addons)
@@ -248,7 +263,8 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             if (it.type == 36)
                 for (auto& sc : ScenesFrom(story, Get(it.ext, "scene")))
                     for (auto& p : story.props)
-                        if (Get(p.attrs, "scene") == sc && !Get(p.attrs, "chapter").empty()) enter(Get(p.attrs, "chapter"));
+                        if (Get(p.attrs, "scene") == sc && !Get(p.attrs, "chapter").empty())
+                            enter(Get(p.attrs, "chapter"));
         }
     for (auto& c : story.chapters) {
         auto& l = links[c.key];
@@ -256,8 +272,10 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             l.parent = l.root = 0;
         } else if (!c.parent.empty()) {
             auto* p = story.Chapter(c.parent);
-            if (!p) err(c.pos, "parent \"" + c.parent + "\" is not a chapter");
-            else l.parent = p->id;
+            if (!p)
+                err(c.pos, "parent \"" + c.parent + "\" is not a chapter");
+            else
+                l.parent = p->id;
         }
         if (!c.returnTo.empty()) {
             auto parts = SplitList(c.returnTo, '/');
@@ -280,7 +298,8 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
         auto& l = links[c.key];
         if (c.kind == "main") continue;
         if (!l.parent) {
-            err(c.pos, "chapter \"" + c.key + "\" is not main-line and nothing leads to it (no option, check or parent=)");
+            err(c.pos, "chapter \"" + c.key +
+                           "\" is not main-line and nothing leads to it (no option, check or parent=)");
             continue;
         }
         int cur = l.parent, guard = 0;
@@ -293,9 +312,14 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
         }
         l.root = cur;
     }
+    for (auto& m : CollectMedia(story))
+        if (!SafeMediaName(m.name))
+            err(m.pos, "media name \"" + m.name +
+                           "\" must be a relative path inside the files cache (no .., no leading /)");
     // Scenes and props.
     auto checkProp = [&](const SourcePos& pos, const std::string& key, const char* what) {
-        if (!key.empty() && !story.Prop(key)) err(pos, std::string(what) + " names no prop: \"" + key + "\" is not defined");
+        if (!key.empty() && !story.Prop(key))
+            err(pos, std::string(what) + " names no prop: \"" + key + "\" is not defined");
     };
     for (auto& s : story.scenes) {
         for (const char* k : {"props", "active", "need"})
@@ -308,8 +332,10 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
         if (!ok) err(p.pos, "unknown prop type \"" + Get(p.attrs, "type") + "\"");
         if (!Get(p.attrs, "leave").empty() && (Lookup(LEAVE, Get(p.attrs, "leave"), ok), !ok))
             err(p.pos, "unknown leave rule \"" + Get(p.attrs, "leave") + "\"");
-        if (!story.Scene(Get(p.attrs, "scene"))) err(p.pos, "prop names no scene: \"" + Get(p.attrs, "scene") + "\"");
-        for (const char* k : {"toprop", "ext.toprop", "needprop", "totool", "tofile", "finishadd", "finishremove"})
+        if (!story.Scene(Get(p.attrs, "scene")))
+            err(p.pos, "prop names no scene: \"" + Get(p.attrs, "scene") + "\"");
+        for (const char* k :
+             {"toprop", "ext.toprop", "needprop", "totool", "tofile", "finishadd", "finishremove"})
             checkProp(p.pos, Get(p.attrs, k), "prop");
         for (auto& f : SplitList(Get(p.attrs, "from"))) checkProp(p.pos, f, "prop");
         if (!Get(p.attrs, "toscene").empty() && !story.Scene(Get(p.attrs, "toscene")))
@@ -330,7 +356,8 @@ std::vector<MediaRef> StoryCompiler::CollectMedia(const StorySource& story) {
         out.push_back({name, kind, pos});
     };
     for (auto& r : story.roles) {
-        if (!Get(r.attrs, "spine").empty()) add(PortraitFile(story, Get(r.attrs, "spine")), "portrait", r.pos);
+        if (!Get(r.attrs, "spine").empty())
+            add(PortraitFile(story, Get(r.attrs, "spine")), "portrait", r.pos);
         for (const char* k : {"avatar", "savatar", "img"}) add(Get(r.attrs, k), "picture", r.pos);
     }
     for (auto& s : story.scenes) {
@@ -366,8 +393,17 @@ std::vector<MediaRef> StoryCompiler::CollectMedia(const StorySource& story) {
     return out;
 }
 
+bool StoryCompiler::SafeMediaName(const std::string& name) {
+    fs::path p(name);
+    if (name.empty() || p.is_absolute() || name.find('\\') != std::string::npos) return false;
+    for (auto& part : p)
+        if (part == ".." || part == ".") return false;
+    return true;
+}
+
 fs::path StoryCompiler::FindMedia(const fs::path& source, const std::string& name, int release) {
     std::error_code ec;
+    if (!SafeMediaName(name)) return {};
     for (int r = release; r >= 2; --r) {
         fs::path p = source / ("release" + std::to_string(r)) / "media" / name;
         if (fs::is_regular_file(p, ec)) return p;
@@ -392,7 +428,8 @@ int RoleId(const StorySource& s, const std::string& key) {
     return r ? r->id : 0;
 }
 
-std::shared_ptr<JRoleDataInfo> StageInfo(const StorySource& s, const std::string& key, const std::string& emoji) {
+std::shared_ptr<JRoleDataInfo> StageInfo(const StorySource& s, const std::string& key,
+                                         const std::string& emoji) {
     auto info = std::make_shared<JRoleDataInfo>();
     info->roleid = RoleId(s, key);
     info->emoji = StoryCompiler::EmojiName(emoji);
@@ -411,8 +448,8 @@ void ApplyPortrait(JRoleDataInfo& info, const std::map<std::string, std::string>
     if (p.count("cover")) info.spinecover = p.at("cover");
 }
 
-std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c, const SourceItem& it, int index,
-                                   const std::map<std::string, int>& bgIds,
+std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c, const SourceItem& it,
+                                   int index, const std::map<std::string, int>& bgIds,
                                    const std::map<std::string, ChapterLinks>& links) {
     bool ok = true;
     auto con = std::make_shared<JConInfo>();
@@ -436,13 +473,14 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
             if (rd->say && info->roleid == rd->say->roleid) info = rd->say;
             rd->to.push_back(info);
         }
-        if (rd->say && !rd->to.empty() &&
-            std::find_if(rd->to.begin(), rd->to.end(), [&](auto& x) { return x->roleid == rd->say->roleid; }) ==
-                rd->to.end())
+        if (rd->say && !rd->to.empty() && std::find_if(rd->to.begin(), rd->to.end(), [&](auto& x) {
+                                              return x->roleid == rd->say->roleid;
+                                          }) == rd->to.end())
             rd->to.insert(rd->to.begin(), rd->say);
         con->roledata = rd;
     }
-    bool needExt = it.call || it.stopSounds || it.type == 30 || it.type == 31 || it.type == 34 || it.type == 36;
+    bool needExt =
+        it.call || it.stopSounds || it.type == 30 || it.type == 31 || it.type == 34 || it.type == 36;
     if (needExt) {
         auto ext = std::make_shared<JContExtInfo>();
         ext->phonetype = it.call ? 1 : 0;
@@ -494,11 +532,13 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
         bg->bgfile = it.bg;
         auto id = Get(it.bgArgs, "id");
         bg->bgid = id.empty() ? (bgIds.count(it.bg) ? bgIds.at(it.bg) : 0) : std::atoi(id.c_str());
-        if (!Get(it.bgArgs, "anim").empty()) bg->showtype = static_cast<eBGDynamicType>(Lookup(ANIM, Get(it.bgArgs, "anim"), ok));
+        if (!Get(it.bgArgs, "anim").empty())
+            bg->showtype = static_cast<eBGDynamicType>(Lookup(ANIM, Get(it.bgArgs, "anim"), ok));
         bg->focus = IntList(Get(it.bgArgs, "focus"));
         bg->initrate = std::strtof(Get(it.bgArgs, "init").c_str(), nullptr);
         bg->rate = std::strtof(Get(it.bgArgs, "rate").c_str(), nullptr);
-        if (!Get(it.bgArgs, "move").empty()) bg->moveto = static_cast<eMoveDirect>(Lookup(MOVE, Get(it.bgArgs, "move"), ok));
+        if (!Get(it.bgArgs, "move").empty())
+            bg->moveto = static_cast<eMoveDirect>(Lookup(MOVE, Get(it.bgArgs, "move"), ok));
         bg->time = std::strtof(Get(it.bgArgs, "time").c_str(), nullptr);
         con->bginfo = bg;
     }
@@ -555,11 +595,13 @@ std::shared_ptr<JPanoramaPropInfo> MakeProp(const StorySource& s, const SourceTh
     r->img = Get(a, "img");
     r->voice = Get(a, "voice");
     r->showimg = Get(a, "showimg");
-    if (!Get(a, "leave").empty()) r->leave = static_cast<ePanoramaPropLeaveType>(Lookup(LEAVE, Get(a, "leave"), ok));
+    if (!Get(a, "leave").empty())
+        r->leave = static_cast<ePanoramaPropLeaveType>(Lookup(LEAVE, Get(a, "leave"), ok));
     static const std::set<std::string> extKeys = {
-        "tip", "chapter", "topos", "ext.toprop", "needprop", "pass", "passtip", "passundel", "totool", "tofile",
-        "tofileundel", "finishleave", "pics", "finishshowread", "mergefailtip", "showtip", "toscene", "video",
-        "mergeundel", "mergeundels", "finishadd", "finishremove", "clicks", "showplay"};
+        "tip",        "chapter",        "topos",        "ext.toprop",   "needprop",    "pass",
+        "passtip",    "passundel",      "totool",       "tofile",       "tofileundel", "finishleave",
+        "pics",       "finishshowread", "mergefailtip", "showtip",      "toscene",     "video",
+        "mergeundel", "mergeundels",    "finishadd",    "finishremove", "clicks",      "showplay"};
     bool anyExt = false;
     for (auto& [k, v] : a) anyExt = anyExt || extKeys.count(k);
     if (anyExt) {
@@ -574,7 +616,8 @@ std::shared_ptr<JPanoramaPropInfo> MakeProp(const StorySource& s, const SourceTh
         e->passtip = Get(a, "passtip");
         e->passUnDel = std::atoi(Get(a, "passundel").c_str());
         e->toToolProid = PropId(s, Get(a, "totool"));
-        e->toFileProid = Get(a, "tofile").empty() ? 0 : (PropId(s, Get(a, "tofile")) ? PropId(s, Get(a, "tofile")) : 1);
+        e->toFileProid =
+            Get(a, "tofile").empty() ? 0 : (PropId(s, Get(a, "tofile")) ? PropId(s, Get(a, "tofile")) : 1);
         e->toFileUnDel = std::atoi(Get(a, "tofileundel").c_str());
         e->finishLeave = std::atoi(Get(a, "finishleave").c_str());
         for (auto& ps : SplitList(Get(a, "pics"))) {
@@ -664,7 +707,8 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
     std::map<std::string, int> bgIds;
     for (auto& c : s.chapters)
         for (auto& it : c.items)
-            if (it.hasBg && !IsMarker(it.bg) && !bgIds.count(it.bg)) bgIds.emplace(it.bg, static_cast<int>(bgIds.size()) + 1);
+            if (it.hasBg && !IsMarker(it.bg) && !bgIds.count(it.bg))
+                bgIds.emplace(it.bg, static_cast<int>(bgIds.size()) + 1);
 
     auto labels = OptionLabels(s);
     Json rulesChapters = Json::array();
@@ -714,14 +758,17 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
                         replyIds.push_back(r.id);
                     }
                     auto* t = o.target.empty() ? nullptr : s.Chapter(o.target);
-                    opts.push_back({{"opid", o.id}, {"title", o.title}, {"replyconids", replyIds},
+                    opts.push_back({{"opid", o.id},
+                                    {"title", o.title},
+                                    {"replyconids", replyIds},
                                     {"chapterid", t ? t->id : 0}});
                 }
                 bps.push_back({{"conid", it.id}, {"options", opts}});
             }
             if (it.type == 100) {
                 auto* t = s.Chapter(Get(it.ext, "target"));
-                checks.push_back({{"conid", it.id}, {"chapterid", t ? t->id : 0},
+                checks.push_back({{"conid", it.id},
+                                  {"chapterid", t ? t->id : 0},
                                   {"anyof", OptionIds(labels, Get(it.ext, "any"))},
                                   {"allof", OptionIds(labels, Get(it.ext, "all"))},
                                   {"noneof", OptionIds(labels, Get(it.ext, "none"))}});
@@ -745,21 +792,38 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
             out.read.branchs.push_back(b);
         }
         int finish = c.finishtype ? c.finishtype : (c.kind == "nice" ? 3 : c.IsEnding() ? 2 : 0);
-        Json rc = {{"chapterid", c.id},    {"stype", c.Stype()},         {"index", c.index},
-                   {"rootchapterid", l.root}, {"pchapterid", l.parent}, {"lineid", s.lineid},
-                   {"roleid", RoleId(s, c.role)}, {"title", c.title},   {"finishtype", finish},
-                   {"finishtitle", c.finishtitle}, {"finishintro", c.finishintro},
-                   {"nextchapterid", l.nextchapter}, {"nextconid", l.nextcon}, {"conids", conids},
-                   {"branchpoints", bps}, {"branchchecks", checks}, {"rolechecks", roleChecks}};
+        Json rc = {{"chapterid", c.id},
+                   {"stype", c.Stype()},
+                   {"index", c.index},
+                   {"rootchapterid", l.root},
+                   {"pchapterid", l.parent},
+                   {"lineid", s.lineid},
+                   {"roleid", RoleId(s, c.role)},
+                   {"title", c.title},
+                   {"finishtype", finish},
+                   {"finishtitle", c.finishtitle},
+                   {"finishintro", c.finishintro},
+                   {"nextchapterid", l.nextchapter},
+                   {"nextconid", l.nextcon},
+                   {"conids", conids},
+                   {"branchpoints", bps},
+                   {"branchchecks", checks},
+                   {"rolechecks", roleChecks}};
         rulesChapters.push_back(rc);
     }
     Json roles = Json::array();
-    for (auto& r : s.roles) roles.push_back({{"roleid", r.id}, {"rolename", Get(r.attrs, "name")}, {"level", 0}});
+    for (auto& r : s.roles)
+        roles.push_back({{"roleid", r.id}, {"rolename", Get(r.attrs, "name")}, {"level", 0}});
     Json props = Json::array();
     for (auto& p : out.base.proslist) props.push_back(Json::parse(RecordJson::ToJson(*p)));
-    out.rules = {{"novelid", s.novelid}, {"title", s.title},         {"intro", s.intro},
-                 {"leadroleid", RoleId(s, s.lead)}, {"pauseintro", s.pauseintro}, {"roles", roles},
-                 {"props", props}, {"chapters", rulesChapters}};
+    out.rules = {{"novelid", s.novelid},
+                 {"title", s.title},
+                 {"intro", s.intro},
+                 {"leadroleid", RoleId(s, s.lead)},
+                 {"pauseintro", s.pauseintro},
+                 {"roles", roles},
+                 {"props", props},
+                 {"chapters", rulesChapters}};
     return out;
 }
 
@@ -776,7 +840,8 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
         return false;
     };
     auto hasErrors = [&] {
-        return std::any_of(diags.begin(), diags.end(), [](auto& d) { return d.level == Diagnostic::Level::Error; });
+        return std::any_of(diags.begin(), diags.end(),
+                           [](auto& d) { return d.level == Diagnostic::Level::Error; });
     };
     say("parse " + opt.source.string());
     StorySource story = StoryParser::ParseFolder(opt.source, diags);
@@ -789,7 +854,8 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     say("compile records");
     Compiled c = Compile(story, links);
     const int N = opt.release;
-    const std::string baseName = "base_" + std::to_string(N) + ".dat", readName = "read_" + std::to_string(N) + ".dat";
+    const std::string baseName = "base_" + std::to_string(N) + ".dat",
+                      readName = "read_" + std::to_string(N) + ".dat";
 
     // Media of this release.
     say("collect media");
@@ -798,11 +864,10 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     for (auto& m : CollectMedia(story)) {
         fs::path p = FindMedia(opt.source, m.name, N);
         if (p.empty()) {
-            diags.push_back({Diagnostic::Level::Warning, m.pos, "missing media: " + m.kind + " \"" + m.name + "\" is not packed"});
+            diags.push_back({Diagnostic::Level::Warning, m.pos,
+                             "missing media: " + m.kind + " \"" + m.name + "\" is not packed"});
             continue;
         }
-        if (m.name.find("..") != std::string::npos || fs::path(m.name).is_absolute())
-            return fail(m.pos.Text(), "media name \"" + m.name + "\" leaves the files cache");
         std::error_code ec;
         mediaBytes += static_cast<int64_t>(fs::file_size(p, ec));
         media.push_back({m.name, p});
@@ -813,8 +878,10 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
         std::error_code ec;
         fs::path hdd = opt.source / ("release" + std::to_string(N)) / "hdd";
         if (fs::is_directory(hdd, ec))
-            for (auto it = fs::recursive_directory_iterator(hdd, ec); it != fs::recursive_directory_iterator(); ++it)
-                if (it->is_regular_file()) fixes.push_back({fs::relative(it->path(), hdd).generic_string(), it->path()});
+            for (auto it = fs::recursive_directory_iterator(hdd, ec);
+                 it != fs::recursive_directory_iterator(); ++it)
+                if (it->is_regular_file())
+                    fixes.push_back({fs::relative(it->path(), hdd).generic_string(), it->path()});
         std::sort(fixes.begin(), fixes.end());
     }
 
@@ -823,13 +890,7 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     dataFiles.push_back({baseName, PackageReader::EncryptRecord(c.base)});
     dataFiles.push_back({readName, PackageReader::EncryptRecord(c.read)});
     for (auto& [name, items] : c.chapterFiles) {
-        std::string json = "[";
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (i) json += ",";
-            json += RecordJson::ToJson(*items[i]);
-        }
-        json += "]";
-        dataFiles.push_back({name, AesEncryptUtil::Encrypt(json, AesEncryptUtil::Key)});
+        dataFiles.push_back({name, PackageReader::EncryptRecord(items)});
     }
 
     // Built-in names must not clash with what the build packs.
@@ -841,13 +902,21 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
         std::error_code ec;
         for (auto& n : packed)
             if (fs::exists(opt.builtinAssets / n, ec))
-                diags.push_back({Diagnostic::Level::Error, {(opt.builtinAssets / n).string(), 0},
+                diags.push_back({Diagnostic::Level::Error,
+                                 {(opt.builtinAssets / n).string(), 0},
                                  "\"" + n + "\" is both a built-in asset and a story file; rename one"});
         if (hasErrors()) return false;
     }
 
-    // Fresh output folders (only the two this tool owns).
+    // Fresh output folders: only the two this tool writes, and only when they are empty or
+    // hold an earlier build (a mistyped --out must never wipe someone's folder).
     std::error_code ec;
+    for (const char* sub : {"assets", "server"}) {
+        fs::path p = opt.out / sub;
+        bool earlier = fs::exists(p / "config.json", ec) || fs::exists(p / "story.json", ec);
+        if (fs::exists(p, ec) && !fs::is_empty(p, ec) && !earlier)
+            return fail(p.string(), "exists and is not an earlier qel-pack build; choose another --out");
+    }
     fs::remove_all(opt.out / "assets", ec);
     fs::remove_all(opt.out / "server", ec);
     auto write = [&](const fs::path& p, std::string_view bytes) {
@@ -919,8 +988,12 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     for (auto& a : archives) {
         auto bytes = Eng::ReadFile(server / "files" / a.file);
         if (!bytes) return fail(a.file, bytes.error());
-        arr.push_back({{"ptype", a.ptype}, {"resversion", N}, {"file", a.file}, {"resname", a.file},
-                       {"remark", "release " + std::to_string(N)}, {"filehash", Eng::Crypto::Md5Hex(bytes.value())},
+        arr.push_back({{"ptype", a.ptype},
+                       {"resversion", N},
+                       {"file", a.file},
+                       {"resname", a.file},
+                       {"remark", "release " + std::to_string(N)},
+                       {"filehash", Eng::Crypto::Md5Hex(bytes.value())},
                        {"filesize", static_cast<int64_t>(bytes.value().size())}});
     }
     JConfigData contact;

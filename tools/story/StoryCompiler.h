@@ -30,10 +30,10 @@ struct ChapterLinks {
 };
 
 struct BuildOptions {
-    std::filesystem::path source;          // story folder
-    std::filesystem::path out;             // output folder
-    int release = 1;                       // release to build
-    std::filesystem::path builtinAssets;   // the repository's assets/ ("" : none)
+    std::filesystem::path source;                      // story folder
+    std::filesystem::path out;                         // output folder
+    int release = 1;                                   // release to build
+    std::filesystem::path builtinAssets;               // the repository's assets/ ("" : none)
     std::function<void(const std::string&)> progress;  // one line per stage
 };
 
@@ -41,11 +41,15 @@ class StoryCompiler {
 public:
     // Checks every reference (roles, chapters, scenes, props, options, door kinds) and
     // works out parents, roots and returns; findings go to `diags`.
-    static std::map<std::string, ChapterLinks> Check(const StorySource& story, std::vector<Diagnostic>& diags);
+    static std::map<std::string, ChapterLinks> Check(const StorySource& story,
+                                                     std::vector<Diagnostic>& diags);
     // Every media file named by the story, in first-use order.
     static std::vector<MediaRef> CollectMedia(const StorySource& story);
+    // Whether a media name stays inside the files cache (relative, no "." or ".." parts).
+    static bool SafeMediaName(const std::string& name);
     // Where a media file of release `release` lies in the source ("" when absent).
-    static std::filesystem::path FindMedia(const std::filesystem::path& source, const std::string& name, int release);
+    static std::filesystem::path FindMedia(const std::filesystem::path& source, const std::string& name,
+                                           int release);
     // Parses, checks and writes everything. False (with errors in `diags`) on failure.
     static bool Build(const BuildOptions& options, std::vector<Diagnostic>& diags);
     // The portrait bundle file of a spine path.

@@ -20,8 +20,8 @@ int LintResult::Errors() const {
     }));
 }
 int LintResult::MissingMedia() const {
-    return static_cast<int>(
-        std::count_if(diags.begin(), diags.end(), [](auto& d) { return d.level == Diagnostic::Level::MissingMedia; }));
+    return static_cast<int>(std::count_if(
+        diags.begin(), diags.end(), [](auto& d) { return d.level == Diagnostic::Level::MissingMedia; }));
 }
 
 LintResult StoryLinter::Lint(const fs::path& source, int release) {
@@ -51,15 +51,15 @@ std::vector<std::string> Split(const std::string& s) {
 }
 
 struct State {
-    int chapter = 0;               // index into story.chapters
-    int item = 0;                  // index of the item to read next
-    std::vector<int> chosen;       // chosen options that checks look at, sorted
-    int deathChapter = -1;         // branch point a death returns to
+    int chapter = 0;          // index into story.chapters
+    int item = 0;             // index of the item to read next
+    std::vector<int> chosen;  // chosen options that checks look at, sorted
+    int deathChapter = -1;    // branch point a death returns to
     int deathItem = 0;
     std::vector<WitnessStep> path;  // choices so far
     std::string Key() const {
-        std::string k = std::to_string(chapter) + ":" + std::to_string(item) + ":" + std::to_string(deathChapter) +
-                        ":" + std::to_string(deathItem);
+        std::string k = std::to_string(chapter) + ":" + std::to_string(item) + ":" +
+                        std::to_string(deathChapter) + ":" + std::to_string(deathItem);
         for (int c : chosen) k += "," + std::to_string(c);
         return k;
     }
@@ -69,7 +69,9 @@ struct State {
 
 LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int release) {
     LintResult r;
-    auto add = [&](Diagnostic::Level l, const SourcePos& p, const std::string& t) { r.diags.push_back({l, p, t}); };
+    auto add = [&](Diagnostic::Level l, const SourcePos& p, const std::string& t) {
+        r.diags.push_back({l, p, t});
+    };
     int newest = 1;
     for (auto& c : story.chapters) {
         newest = std::max(newest, c.since);
@@ -87,7 +89,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
     auto& chs = story.chapters;
     std::map<std::string, int> byKey;
     std::map<int, int> byId;
-    for (size_t i = 0; i < chs.size(); ++i) byKey[chs[i].key] = static_cast<int>(i), byId[chs[i].id] = static_cast<int>(i);
+    for (size_t i = 0; i < chs.size(); ++i)
+        byKey[chs[i].key] = static_cast<int>(i), byId[chs[i].id] = static_cast<int>(i);
     std::map<std::string, int> optionByLabel;
     for (auto& c : chs)
         for (auto& it : c.items)
@@ -119,7 +122,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
     std::map<int, std::vector<WitnessStep>> endingPath;
 
     if (mains.empty()) {
-        add(Diagnostic::Level::Error, {story.files.empty() ? "" : story.files[0], 1}, "the story has no main-line chapter");
+        add(Diagnostic::Level::Error, {story.files.empty() ? "" : story.files[0], 1},
+            "the story has no main-line chapter");
     } else {
         std::deque<State> queue;
         std::set<std::string> visited;
@@ -142,11 +146,13 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                 seenItem[s.chapter][i] = true;
                 if (it.type == 36) {
                     // Chapters read over the scene by its props.
-                    for (auto& sc : StoryCompiler::ScenesFrom(story, it.ext.count("scene") ? it.ext.at("scene") : ""))
+                    for (auto& sc :
+                         StoryCompiler::ScenesFrom(story, it.ext.count("scene") ? it.ext.at("scene") : ""))
                         for (auto& p : story.props) {
                             auto at = p.attrs.find("chapter");
                             auto ps = p.attrs.find("scene");
-                            if (at == p.attrs.end() || ps == p.attrs.end() || ps->second != sc || !byKey.count(at->second))
+                            if (at == p.attrs.end() || ps == p.attrs.end() || ps->second != sc ||
+                                !byKey.count(at->second))
                                 continue;
                             int k = byKey[at->second];
                             seenChapter[k] = true;
@@ -157,7 +163,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                     for (auto& o : it.options) {
                         State n = s;
                         n.path.push_back({o.title, o.pos});
-                        if (relevant.count(o.id) && !std::binary_search(n.chosen.begin(), n.chosen.end(), o.id)) {
+                        if (relevant.count(o.id) &&
+                            !std::binary_search(n.chosen.begin(), n.chosen.end(), o.id)) {
                             n.chosen.push_back(o.id);
                             std::sort(n.chosen.begin(), n.chosen.end());
                         }
@@ -179,7 +186,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                     auto get = [&](const char* k) { return Split(it.ext.count(k) ? it.ext.at(k) : ""); };
                     auto any = get("any"), all = get("all"), none = get("none");
                     bool holds = (any.empty() || std::any_of(any.begin(), any.end(), has)) &&
-                                 std::all_of(all.begin(), all.end(), has) && std::none_of(none.begin(), none.end(), has);
+                                 std::all_of(all.begin(), all.end(), has) &&
+                                 std::none_of(none.begin(), none.end(), has);
                     auto t = byKey.find(it.ext.count("target") ? it.ext.at("target") : "");
                     if (holds && t != byKey.end()) {
                         enter(s, t->second, 0);
@@ -219,7 +227,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
 
     for (size_t i = 0; i < chs.size(); ++i) {
         if (!seenChapter[i]) {
-            add(Diagnostic::Level::Error, chs[i].pos, "chapter \"" + chs[i].key + "\" is unreachable from the start");
+            add(Diagnostic::Level::Error, chs[i].pos,
+                "chapter \"" + chs[i].key + "\" is unreachable from the start");
             continue;
         }
         for (size_t k = 0; k < chs[i].items.size(); ++k)
@@ -247,15 +256,18 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
             for (auto& c : chs)
                 for (auto& item : c.items) {
                     for (auto& o : item.options) entered = entered || o.target == chs[i].key;
-                    if (item.type == 100 && item.ext.count("target") && item.ext.at("target") == chs[i].key) entered = true;
+                    if (item.type == 100 && item.ext.count("target") && item.ext.at("target") == chs[i].key)
+                        entered = true;
                 }
             for (auto& c : chs)
                 if (!c.returnTo.empty() && c.returnTo.rfind(chs[i].key, 0) == 0) entered = true;
             w.why = !entered ? "no option, branch check or return leads to it"
-                    : seenChapter[i] ? "it is entered but never ends (a later choice always leaves it)"
-                                     : "every option or check leading to it is itself unreachable, or its check "
-                                       "condition can never hold";
-            add(Diagnostic::Level::Error, chs[i].pos, "ending \"" + chs[i].key + "\" cannot be reached: " + w.why);
+                    : seenChapter[i]
+                        ? "it is entered but never ends (a later choice always leaves it)"
+                        : "every option or check leading to it is itself unreachable, or its check "
+                          "condition can never hold";
+            add(Diagnostic::Level::Error, chs[i].pos,
+                "ending \"" + chs[i].key + "\" cannot be reached: " + w.why);
         }
         r.endings.push_back(w);
     }

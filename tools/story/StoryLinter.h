@@ -19,17 +19,17 @@ struct WitnessStep {
 
 // How an ending is reached.
 struct EndingWitness {
-    std::string chapter;              // ending chapter key
-    bool reached = false;             // some play-through reaches it
-    std::vector<WitnessStep> steps;   // the choices, in order (when reached)
-    std::string why;                  // why none reaches it (when not)
+    std::string chapter;             // ending chapter key
+    bool reached = false;            // some play-through reaches it
+    std::vector<WitnessStep> steps;  // the choices, in order (when reached)
+    std::string why;                 // why none reaches it (when not)
 };
 
 struct LintResult {
-    std::vector<Diagnostic> diags;        // findings, in source order per stage
-    std::vector<EndingWitness> endings;   // one per ending chapter, in file order
-    int Errors() const;                   // errors including missing media
-    int MissingMedia() const;             // missing media only
+    std::vector<Diagnostic> diags;       // findings, in source order per stage
+    std::vector<EndingWitness> endings;  // one per ending chapter, in file order
+    int Errors() const;                  // errors including missing media
+    int MissingMedia() const;            // missing media only
 };
 
 class StoryLinter {

@@ -35,10 +35,18 @@ static const T* FindKey(const std::vector<T>& list, const std::string& key) {
         if (x.key == key) return &x;
     return nullptr;
 }
-const SourceRole* StorySource::Role(const std::string& key) const { return FindKey(roles, key); }
-const SourceChapter* StorySource::Chapter(const std::string& key) const { return FindKey(chapters, key); }
-const SourceThing* StorySource::Scene(const std::string& key) const { return FindKey(scenes, key); }
-const SourceThing* StorySource::Prop(const std::string& key) const { return FindKey(props, key); }
+const SourceRole* StorySource::Role(const std::string& key) const {
+    return FindKey(roles, key);
+}
+const SourceChapter* StorySource::Chapter(const std::string& key) const {
+    return FindKey(chapters, key);
+}
+const SourceThing* StorySource::Scene(const std::string& key) const {
+    return FindKey(scenes, key);
+}
+const SourceThing* StorySource::Prop(const std::string& key) const {
+    return FindKey(props, key);
+}
 
 namespace {
 
@@ -135,9 +143,9 @@ int ToInt(const std::string& s, bool& ok) {
 // Item types a directive names.
 const std::map<std::string, int>& ItemDirectives() {
     static const std::map<std::string, int> m = {
-        {"image", 2},     {"video", 3},  {"propimage", 10}, {"splash", 5}, {"door", 30},
-        {"run", 31},      {"wood", 34},  {"phone", 35},     {"panorama", 36}, {"check", 100},
-        {"rename", 101},  {"restore", 102}, {"item", -1},
+        {"image", 2},    {"video", 3},     {"propimage", 10}, {"splash", 5},    {"door", 30},
+        {"run", 31},     {"wood", 34},     {"phone", 35},     {"panorama", 36}, {"check", 100},
+        {"rename", 101}, {"restore", 102}, {"item", -1},
     };
     return m;
 }
@@ -148,15 +156,16 @@ struct ParseState {
     std::string file;
     int line = 0;
     SourceChapter* chapter = nullptr;
-    SourceItem* lastItem = nullptr;        // item options attach to
-    SourceOption* lastOption = nullptr;    // option replies attach to
+    SourceItem* lastItem = nullptr;                 // item options attach to
+    SourceOption* lastOption = nullptr;             // option replies attach to
     std::vector<std::vector<std::string>> pending;  // attribute-only line, for the next item
     int pendingLine = 0;                            // where that line is
     SourcePos Pos() const { return {file, line}; }
     void Error(const std::string& text) { diags.push_back({Diagnostic::Level::Error, Pos(), text}); }
 };
 
-void ApplyItemAttributes(ParseState& st, SourceItem& item, const std::vector<std::vector<std::string>>& groups) {
+void ApplyItemAttributes(ParseState& st, SourceItem& item,
+                         const std::vector<std::vector<std::string>>& groups) {
     for (const auto& g : groups) {
         if (g.empty()) continue;
         const std::string& name = g[0];
@@ -309,7 +318,8 @@ void ParseDirective(ParseState& st, const std::string& word, const std::vector<s
         } else {
             auto& list = word == "scene" ? s.scenes : s.props;
             if (FindKey(list, a.words[0])) st.Error(word + " \"" + a.words[0] + "\" is defined twice");
-            list.push_back({st.Pos(), a.words[0], id, a.kv, std::vector<std::string>(a.words.begin() + 1, a.words.end())});
+            list.push_back({st.Pos(), a.words[0], id, a.kv,
+                            std::vector<std::string>(a.words.begin() + 1, a.words.end())});
         }
         return;
     }
@@ -327,11 +337,13 @@ void ParseDirective(ParseState& st, const std::string& word, const std::vector<s
         intAttr("finish", c.finishtype);
         intAttr("since", c.since);
         intAttr("quick", c.quick);
-        static const std::set<std::string> kinds = {"main", "branch", "chat", "death", "nice", "normal", "bad"};
+        static const std::set<std::string> kinds = {"main", "branch", "chat", "death",
+                                                    "nice", "normal", "bad"};
         if (a.kv.count("kind")) {
             c.kind = a.kv["kind"];
             if (!kinds.count(c.kind))
-                st.Error("unknown chapter kind \"" + c.kind + "\" (main, branch, chat, death, nice, normal, bad)");
+                st.Error("unknown chapter kind \"" + c.kind +
+                         "\" (main, branch, chat, death, nice, normal, bad)");
         } else if (c.index == 0) {
             c.kind = "branch";
         }
@@ -381,29 +393,31 @@ void ParseDirective(ParseState& st, const std::string& word, const std::vector<s
         return t;
     };
     switch (type) {
-    case 2: case 3: case 10:
-        if (words.empty()) st.Error("@" + word + " needs a file name");
-        item.text = joinWords();
-        break;
-    case 36:
-        if (words.empty()) st.Error("@panorama needs a scene key");
-        item.ext["scene"] = words.empty() ? "" : words[0];
-        break;
-    case 100:
-        if (words.empty()) st.Error("@check needs the chapter it diverts to");
-        item.ext["target"] = words.empty() ? "" : words[0];
-        break;
-    case 101:
-        if (words.size() < 2) st.Error("@rename needs a role key and the new name");
-        item.role = words.empty() ? "" : words[0];
-        if (words.size() >= 2) item.text = joinWords().substr(words[0].size() + 1);
-        break;
-    case 102:
-        if (words.empty()) st.Error("@restore needs a role key");
-        item.role = words.empty() ? "" : words[0];
-        break;
-    default:
-        item.text = joinWords();
+        case 2:
+        case 3:
+        case 10:
+            if (words.empty()) st.Error("@" + word + " needs a file name");
+            item.text = joinWords();
+            break;
+        case 36:
+            if (words.empty()) st.Error("@panorama needs a scene key");
+            item.ext["scene"] = words.empty() ? "" : words[0];
+            break;
+        case 100:
+            if (words.empty()) st.Error("@check needs the chapter it diverts to");
+            item.ext["target"] = words.empty() ? "" : words[0];
+            break;
+        case 101:
+            if (words.size() < 2) st.Error("@rename needs a role key and the new name");
+            item.role = words.empty() ? "" : words[0];
+            if (words.size() >= 2) item.text = joinWords().substr(words[0].size() + 1);
+            break;
+        case 102:
+            if (words.empty()) st.Error("@restore needs a role key");
+            item.role = words.empty() ? "" : words[0];
+            break;
+        default:
+            item.text = joinWords();
     }
 }
 
@@ -564,19 +578,21 @@ int StoryParser::DeriveId(std::string_view key) {
 }
 
 void StoryParser::AssignIds(StorySource& story, std::vector<Diagnostic>& diags) {
-    auto err = [&](const SourcePos& p, const std::string& t) { diags.push_back({Diagnostic::Level::Error, p, t}); };
+    auto err = [&](const SourcePos& p, const std::string& t) {
+        diags.push_back({Diagnostic::Level::Error, p, t});
+    };
     // One id space per kind; a collision names both places.
     struct Space {
         std::map<int, SourcePos> used;
         const char* what;
     };
-    Space chapters{{}, "chapter"}, items{{}, "item"}, options{{}, "option"}, roles{{}, "role"}, scenes{{}, "scene"},
-        props{{}, "prop"};
+    Space chapters{{}, "chapter"}, items{{}, "item"}, options{{}, "option"}, roles{{}, "role"},
+        scenes{{}, "scene"}, props{{}, "prop"};
     auto claim = [&](Space& sp, int id, const SourcePos& pos) {
         auto [it, fresh] = sp.used.emplace(id, pos);
         if (!fresh)
-            err(pos, std::string(sp.what) + " id " + std::to_string(id) + " is already used at " + it->second.Text() +
-                         "; give one of them another [#label] or an explicit id");
+            err(pos, std::string(sp.what) + " id " + std::to_string(id) + " is already used at " +
+                         it->second.Text() + "; give one of them another [#label] or an explicit id");
     };
     for (auto& r : story.roles) {
         if (!r.id) r.id = DeriveId("role:" + r.key);
@@ -625,7 +641,8 @@ void StoryParser::AssignIds(StorySource& story, std::vector<Diagnostic>& diags) 
                 for (auto& r : o.replies) {
                     if (r.label.empty()) {
                         int n = ++repSeen[r.role + ":" + r.text];
-                        r.label = olabel + "/r:" + r.role + ":" + r.text + (n > 1 ? "~" + std::to_string(n) : "");
+                        r.label =
+                            olabel + "/r:" + r.role + ":" + r.text + (n > 1 ? "~" + std::to_string(n) : "");
                     }
                     r.id = DeriveId(c.key + "/" + r.label);
                     claim(items, r.id, r.pos);

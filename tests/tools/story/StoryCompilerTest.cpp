@@ -24,7 +24,9 @@ using namespace Qel::Story;
 
 namespace {
 
-fs::path Fixture() { return fs::path(std::getenv("QEL_REPO_DIR")) / "tests/tools/story/fixtures/mini"; }
+fs::path Fixture() {
+    return fs::path(std::getenv("QEL_REPO_DIR")) / "tests/tools/story/fixtures/mini";
+}
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -215,20 +217,38 @@ TEST_F(StoryBuild, ANameThatIsAlsoABuiltInAssetFailsTheBuild) {
     std::vector<Diagnostic> d;
     EXPECT_FALSE(StoryCompiler::Build(o, d));
     bool named = false;
-    for (auto& x : d) named = named || x.text.find("\"CS/FilesCache/bg/hall.png\" is both a built-in asset") != std::string::npos;
+    for (auto& x : d)
+        named = named ||
+                x.text.find("\"CS/FilesCache/bg/hall.png\" is both a built-in asset") != std::string::npos;
     EXPECT_TRUE(named);
     EXPECT_FALSE(fs::exists(o.out / "assets"));
 }
 
+TEST_F(StoryBuild, AnOutputFolderThatIsNotAnEarlierBuildIsLeftAlone) {
+    fs::create_directories(dir / "mine/assets");
+    std::ofstream(dir / "mine/assets/photo.jpg") << "keep me";
+    BuildOptions o;
+    o.source = Fixture();
+    o.out = dir / "mine";
+    std::vector<Diagnostic> d;
+    EXPECT_FALSE(StoryCompiler::Build(o, d));
+    EXPECT_EQ(Slurp(dir / "mine/assets/photo.jpg"), "keep me");
+    // An earlier build is replaced.
+    Build("again", 1);
+    Build("again", 1);
+    EXPECT_TRUE(fs::exists(dir / "again/assets/config.json")) << lastDiags;
+}
+
 TEST_F(StoryBuild, TheCommandLineBuildsAndReportsEachStage) {
     fs::create_directories(dir);
-    std::string cmd = std::string(QEL_PACK_EXE) + " build '" + Fixture().string() + "' --out '" + (dir / "cli").string() +
-                      "' --release 2 > '" + (dir / "log").string() + "' 2>&1";
+    std::string cmd = std::string(QEL_PACK_EXE) + " build '" + Fixture().string() + "' --out '" +
+                      (dir / "cli").string() + "' --release 2 > '" + (dir / "log").string() + "' 2>&1";
     int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 0) << Slurp(dir / "log");
     std::string log = Slurp(dir / "log");
-    for (const char* stage : {"parse", "write packages", "write story rules", "write archives", "write release manifest"})
+    for (const char* stage :
+         {"parse", "write packages", "write story rules", "write archives", "write release manifest"})
         EXPECT_NE(log.find("qel-pack build: " + std::string(stage)), std::string::npos) << stage;
     EXPECT_TRUE(fs::exists(dir / "cli/server/files/dat_2.zip"));
 }

@@ -14,7 +14,9 @@ using namespace Qel::Story;
 
 namespace {
 
-fs::path Repo() { return fs::path(std::getenv("QEL_REPO_DIR")); }
+fs::path Repo() {
+    return fs::path(std::getenv("QEL_REPO_DIR"));
+}
 
 class StoryLint : public ::testing::Test {
 protected:
@@ -42,20 +44,21 @@ protected:
 TEST_F(StoryLint, FindsUnreachableDanglingUnknownAndMissing) {
     auto r = LintText(
         "@role lin name=林\n"                              // 1
-        "@scene hall\n"                                   // 2
+        "@scene hall\n"                                    // 2
         "@prop key scene=hall type=collect toprop=lock\n"  // 3
         "@chapter one index=1\n"                           // 4
-        "ghost: 谁在那里？\n"                               // 5
-        "lin: 走吗？ [bg dark.png]\n"                       // 6
+        "ghost: 谁在那里？\n"                              // 5
+        "lin: 走吗？ [bg dark.png]\n"                      // 6
         "> 走 -> nowhere\n"                                // 7
         "> 跑 -> end\n"                                    // 8
-        "这一句永远读不到。\n"                              // 9
+        "这一句永远读不到。\n"                             // 9
         "@chapter lost index=0 kind=branch parent=one\n"   // 10
-        "没人来过这里。\n"                                  // 11
+        "没人来过这里。\n"                                 // 11
         "@chapter end kind=bad\n"                          // 12
         "@door type=Push\n"                                // 13
         "@item 4 过场\n"                                   // 14
-        "@panorama attic\n");                              // 15
+        "@panorama attic\n"                                // 15
+        "@image ../../secret.png\n");                      // 16
     std::string all = All(r);
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 5, "unknown role key \"ghost\"")) << all;
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 7, "option leads to no chapter: \"nowhere\"")) << all;
@@ -66,31 +69,33 @@ TEST_F(StoryLint, FindsUnreachableDanglingUnknownAndMissing) {
     EXPECT_TRUE(Has(r, Diagnostic::Level::MissingMedia, 6, "missing picture file \"dark.png\"")) << all;
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 9, "item is unreachable")) << all;
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 10, "chapter \"lost\" is unreachable")) << all;
-    EXPECT_EQ(r.MissingMedia(), 1);
+    EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 16, "must be a relative path inside the files cache"))
+        << all;
+    EXPECT_EQ(r.MissingMedia(), 2);
     ASSERT_EQ(r.endings.size(), 1u);
     EXPECT_TRUE(r.endings[0].reached);
 }
 
 TEST_F(StoryLint, EveryEndingGetsAWitnessOrAReason) {
     auto r = LintText(
-        "@chapter one index=1\n"            // 1
-        "门开着。\n"                         // 2
-        "> 进去 [#in]\n"                     // 3
-        "> 离开 -> away\n"                   // 4
-        "@check secret all=in,away\n"        // 5: both can never hold together
-        "里面很黑。\n"                       // 6
-        "> 开灯 -> nice\n"                   // 7
-        "> 摸黑 -> dead\n"                   // 8
-        "@chapter away kind=normal\n"        // 9
-        "你回家了。\n"                       // 10
-        "@chapter dead kind=death\n"         // 11
-        "黑暗里有东西。\n"                   // 12
-        "@chapter nice kind=nice\n"          // 13
-        "灯亮了。\n"                         // 14
-        "@chapter secret kind=bad\n"         // 15
-        "秘密。\n"                           // 16
+        "@chapter one index=1\n"                 // 1
+        "门开着。\n"                             // 2
+        "> 进去 [#in]\n"                         // 3
+        "> 离开 -> away\n"                       // 4
+        "@check secret all=in,away\n"            // 5: both can never hold together
+        "里面很黑。\n"                           // 6
+        "> 开灯 -> nice\n"                       // 7
+        "> 摸黑 -> dead\n"                       // 8
+        "@chapter away kind=normal\n"            // 9
+        "你回家了。\n"                           // 10
+        "@chapter dead kind=death\n"             // 11
+        "黑暗里有东西。\n"                       // 12
+        "@chapter nice kind=nice\n"              // 13
+        "灯亮了。\n"                             // 14
+        "@chapter secret kind=bad\n"             // 15
+        "秘密。\n"                               // 16
         "@chapter orphan kind=bad parent=one\n"  // 17
-        "孤儿。\n");                          // 18
+        "孤儿。\n");                             // 18
     ASSERT_EQ(r.endings.size(), 4u) << All(r);
     auto find = [&](const std::string& k) {
         for (auto& e : r.endings)

@@ -147,7 +147,11 @@ TEST(StoryParser, ExplicitIdsAndCollisionsAreReported) {
 
 TEST(StoryParser, ReleaseKeepsLaterChaptersItemsAndTextsOut) {
     StorySource s;
-    ASSERT_TRUE(ParseErrors(HEAD + "旧文本。 [changed 2 新文本。]\n后加的。 [since 2]\n@chapter c2 index=2 since=3\n二。\n", &s).empty());
+    ASSERT_TRUE(
+        ParseErrors(
+            HEAD + "旧文本。 [changed 2 新文本。]\n后加的。 [since 2]\n@chapter c2 index=2 since=3\n二。\n",
+            &s)
+            .empty());
     StorySource r1 = s, r2 = s;
     StoryParser::ApplyRelease(r1, 1);
     StoryParser::ApplyRelease(r2, 2);
