@@ -24,9 +24,11 @@ void Skeleton::SetToSetupPose() {
         p.x = b.x, p.y = b.y, p.rotation = b.rotation;
         p.scaleX = b.scaleX, p.scaleY = b.scaleY, p.shearX = b.shearX, p.shearY = b.shearY;
     }
+    drawOrder.resize(slots.size());
     for (size_t i = 0; i < slots.size(); ++i) {
         slots[i].color = mData->slots[i].color;
         slots[i].attachment = mData->slots[i].attachment;
+        drawOrder[i] = static_cast<int>(i);
     }
 }
 
@@ -52,6 +54,12 @@ const RegionAttachment* Skeleton::GetAttachment(int slot, std::string_view name)
 }
 
 void Skeleton::Apply(const AnimationData& anim, float time, bool attachments) {
+    if (attachments && !anim.drawOrder.empty() && time >= anim.drawOrder.front().time) {
+        const DrawOrderKey* key = &anim.drawOrder.front();
+        for (const auto& k : anim.drawOrder)
+            if (k.time <= time) key = &k;
+        if (!key->order.empty()) drawOrder = key->order;
+    }
     for (const Timeline& t : anim.timelines) {
         if (t.kind == TimelineKind::Attachment) {
             if (!attachments) continue;

@@ -40,13 +40,15 @@ public:
     const RegionAttachment* GetAttachment(int slot, std::string_view name) const;
 
     // Applies an animation at `time` (seconds into it) on top of the current pose, which
-    // should be the setup pose. `attachments` false skips attachment keys (mixing out).
+    // should be the setup pose. `attachments` false skips attachment and draw-order keys
+    // (an animation being mixed out).
     void Apply(const AnimationData& anim, float time, bool attachments = true);
     // Bone world matrices from the local poses; the root also takes `scale` and (x, y).
     void UpdateWorldTransform();
 
     std::vector<BonePose> bones;  // one per BoneData
-    std::vector<SlotPose> slots;  // one per SlotData, in draw order
+    std::vector<SlotPose> slots;  // one per SlotData, in setup order
+    std::vector<int> drawOrder;   // slot indices, back to front
     Color color{1, 1, 1, 1};      // whole-skeleton tint
     float scale = 1;              // whole-skeleton scale
     float x = 0, y = 0;           // root position

@@ -202,6 +202,37 @@ struct Parser {
         }
     }
 
+    // Offsets move the named slots from their setup place; the others keep their relative
+    // order in the places left.
+    DrawOrderKey ReadDrawOrderKey(const json& k) {
+        DrawOrderKey key;
+        key.time = Num(k, "time", 0);
+        const json& offsets = Member(k, "offsets", true);
+        if (offsets.empty()) return key;
+        const int n = static_cast<int>(d.slots.size());
+        std::vector<int> order(static_cast<size_t>(n), -1), unchanged;
+        int original = 0;
+        for (auto& o : offsets) {
+            int slot = d.FindSlot(Str(o, "slot"));
+            int offset = static_cast<int>(Num(o, "offset", 0));
+            if (slot < original) throw std::runtime_error("draw order: unknown or repeated slot");
+            while (original != slot) unchanged.push_back(original++);
+            int to = original + offset;
+            if (to < 0 || to >= n || order[static_cast<size_t>(to)] != -1)
+                throw std::runtime_error("draw order: offset out of range");
+            order[static_cast<size_t>(to)] = original++;
+        }
+        while (original < n) unchanged.push_back(original++);
+        for (int i = n - 1; i >= 0; --i)
+            if (order[static_cast<size_t>(i)] == -1) {
+                if (unchanged.empty()) throw std::runtime_error("draw order: inconsistent offsets");
+                order[static_cast<size_t>(i)] = unchanged.back();
+                unchanged.pop_back();
+            }
+        key.order = std::move(order);
+        return key;
+    }
+
     void ReadSkinAttachments(SkinData& skin, const json& slots) {
         for (auto& [slotName, atts] : slots.items()) {
             int slot = d.FindSlot(slotName);
@@ -305,11 +336,14 @@ struct Parser {
                     if (slot < 0) throw std::runtime_error("slot '" + slotName + "' not found");
                     ReadSlotTimelines(anim, slot, tl);
                 }
+                const char* drawKey = a.contains("drawOrder") ? "drawOrder" : "draworder";
+                for (auto& k : Member(a, drawKey, true)) anim.drawOrder.push_back(ReadDrawOrderKey(k));
             } catch (const std::exception& e) {
                 throw std::runtime_error("animation '" + name + "': " + e.what());
             }
             for (auto& t : anim.timelines)
                 if (!t.times.empty()) anim.duration = std::max(anim.duration, t.times.back());
+            if (!anim.drawOrder.empty()) anim.duration = std::max(anim.duration, anim.drawOrder.back().time);
             d.animations.push_back(std::move(anim));
         }
     }

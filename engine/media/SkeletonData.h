@@ -88,11 +88,18 @@ struct Timeline {
     std::vector<std::optional<std::string>> names;  // attachment keys: name, or none to clear
 };
 
+// A key of the draw-order timeline.
+struct DrawOrderKey {
+    float time = 0;          // seconds
+    std::vector<int> order;  // slot indices back to front; empty: the setup order
+};
+
 // A named animation.
 struct AnimationData {
-    std::string name;                 // unique
-    float duration = 0;               // last key time
-    std::vector<Timeline> timelines;  // bone and slot timelines
+    std::string name;                     // unique
+    float duration = 0;                   // last key time
+    std::vector<Timeline> timelines;      // bone and slot timelines
+    std::vector<DrawOrderKey> drawOrder;  // draw-order keys, ascending times
 };
 
 class SkeletonData {

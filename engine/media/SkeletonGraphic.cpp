@@ -97,7 +97,8 @@ void SkeletonGraphic::PopulateMesh(MeshData& mesh) {
     const SkeletonData& data = mSkeleton->Data();
     const TextureAtlas& atlas = mBundle->atlas;
     Color base = color * mSkeleton->color;
-    for (size_t s = 0; s < mSkeleton->slots.size(); ++s) {
+    for (int index : mSkeleton->drawOrder) {
+        const auto s = static_cast<size_t>(index);
         const SlotPose& slot = mSkeleton->slots[s];
         const RegionAttachment* att = mSkeleton->GetAttachment(static_cast<int>(s), slot.attachment);
         if (!att) continue;

@@ -202,6 +202,27 @@ TEST(SkeletonSlotTest, AttachmentAndColourTimelines) {
     EXPECT_NEAR(sk.slots[0].color.a, 0.75f, 1e-4);
 }
 
+TEST(SkeletonSlotTest, DrawOrderKeysReorderTheQuads) {
+    const std::string more =
+        R"(, "swap":{"drawOrder":[{"time":0.5,"offsets":[{"slot":"head","offset":-1}]},{"time":1}]})";
+    auto data = ParseOk(SkeletonJson("3.8", "{}", "{}", more));
+    ASSERT_TRUE(data);
+    Skeleton sk(data);
+    AnimationState st(data);
+    st.SetAnimation("swap", false);
+    for (auto [t, expected] :
+         {std::pair{0.25f, std::vector<int>{0, 1}}, std::pair{0.5f, std::vector<int>{1, 0}},
+          std::pair{1.0f, std::vector<int>{0, 1}}}) {
+        st.Update(t - st.TrackTime());
+        st.Apply(sk);
+        EXPECT_EQ(sk.drawOrder, expected) << "at " << t;
+    }
+    EXPECT_FALSE(SkeletonData::Parse(
+                     SkeletonJson("3.8", "{}", "{}",
+                                  R"(, "bad":{"drawOrder":[{"offsets":[{"slot":"head","offset":5}]}]})"))
+                     .ok());
+}
+
 TEST(SkeletonSkinTest, ArrayAndObjectSkinFormsAndSkinFallback) {
     const std::string common =
         R"("bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"pic"}],)";
