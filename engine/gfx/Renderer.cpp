@@ -63,6 +63,7 @@ uniform float uUseMask;
 uniform sampler2D uMask;
 uniform vec4 uMaskRect;           // world rect of the mask: x, y, width, height
 uniform float uMaskFlipV;
+uniform float uMaskAlpha;         // the mask's own alpha, multiplies its coverage
 out vec4 fragColor;
 )";
 
@@ -74,7 +75,7 @@ void main() {
         vec2 m = (vWorld - uMaskRect.xy) / uMaskRect.zw;
         float inside = step(0.0, m.x) * step(0.0, m.y) * step(m.x, 1.0) * step(m.y, 1.0);
         if (uMaskFlipV > 0.5) m.y = 1.0 - m.y;
-        c.a *= texture(uMask, m).a * inside;
+        c.a *= texture(uMask, m).a * inside * uMaskAlpha;
     }
     fragColor = c;
 }
@@ -235,6 +236,7 @@ GlProgram* Renderer::Impl::ProgramFor(const Shader& shader) {
     prog.mask = glGetUniformLocation(prog.id, "uMask");
     prog.maskRect = glGetUniformLocation(prog.id, "uMaskRect");
     prog.maskFlipV = glGetUniformLocation(prog.id, "uMaskFlipV");
+    prog.maskAlpha = glGetUniformLocation(prog.id, "uMaskAlpha");
     prog.texelSize = glGetUniformLocation(prog.id, "_MainTex_TexelSize");
     prog.time = glGetUniformLocation(prog.id, "_Time");
     return &programs.emplace(shader.Id(), std::move(prog)).first->second;
@@ -425,6 +427,9 @@ void Renderer::Impl::Walk(Node* node, float parentAlpha, const ClipState& parent
             clip.yMax = std::min(clip.yMax, r.yMax() + rc->padding);
         } else if (auto* am = dynamic_cast<AlphaMask*>(c)) {
             childMask.hold = am->EffectiveMask();
+            childMask.alpha = std::clamp(am->alpha, 0.0f, 1.0f);
+            // A mask without a picture still fades what it covers when its alpha is below 1.
+            if (!childMask.hold && childMask.alpha < 1.0f) childMask.hold = Texture::White();
             childMask.texture = childMask.hold.get();
             childMask.rect = node->Transform().WorldRect();
             drawOwn = am->showMaskGraphic;
@@ -612,6 +617,7 @@ void Renderer::Impl::FlushBatches() {
             glUniform4f(prog->maskRect, b.mask.rect.x, b.mask.rect.y, std::max(b.mask.rect.width, 1e-6f),
                         std::max(b.mask.rect.height, 1e-6f));
             glUniform1f(prog->maskFlipV, b.mask.texture->IsRenderTarget() ? 0.0f : 1.0f);
+            glUniform1f(prog->maskAlpha, b.mask.alpha);
         } else {
             glUniform1f(prog->useMask, 0);
         }

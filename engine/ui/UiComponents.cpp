@@ -345,10 +345,12 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<RectClip>("RectClip").Field("padding", &RectClip::padding);
     ComponentRegistry::Register<AlphaMask>("AlphaMask")
         .Field("showMaskGraphic", &AlphaMask::showMaskGraphic)
+        .Field("alpha", &AlphaMask::alpha)
         .Setter<std::string>("mask",
                              [](AlphaMask& m, const std::string& name) { m.mask = UiTextures::Load(name); });
     ComponentRegistry::Register<CircleMask>("CircleMask")
         .Field("showMaskGraphic", &AlphaMask::showMaskGraphic)
+        .Field("alpha", &AlphaMask::alpha)
         .Field("soft", &CircleMask::SetSoft);
     {
         auto b = ComponentRegistry::Register<PageCurl>("PageCurl");

@@ -164,6 +164,30 @@ TEST_F(RendererTest, AlphaMaskShapesChildrenByItsTextureAlpha) {
     EXPECT_FALSE(am->IsRaycastLocationValid(Vec2{-600, 0}));
 }
 
+TEST_F(RendererTest, AlphaMaskAlphaScalesWhatItCovers) {
+    auto mask = std::make_shared<Texture>(1, 1);
+    mask->SetPixel(0, 0, Color{1, 1, 1, 1});
+    Node* holder = Layer()->CreateChild("mask");
+    holder->Transform().SetSizeDelta(Vec2{800, 400});
+    auto* am = holder->AddComponent<AlphaMask>();
+    am->mask = mask;
+    Quad(holder, Vec2{0, 0}, Vec2{800, 400}, Color{1, 1, 1, 1});
+    // Rows: mask alpha, then the grey expected over the black background.
+    const struct {
+        float alpha;
+        float grey;
+    } cases[] = {{1, 1}, {0.5f, 0.5f}, {0, 0}};
+    for (const auto& c : cases) {
+        am->alpha = c.alpha;
+        ExpectColor(At(Frame(), 0, 0), Color{c.grey, c.grey, c.grey, 1});
+        EXPECT_EQ(am->IsRaycastLocationValid(Vec2{0, 0}), c.alpha > 0) << c.alpha;
+    }
+    // Without a picture the mask still fades what it covers.
+    am->mask = nullptr;
+    am->alpha = 0.5f;
+    ExpectColor(At(Frame(), 0, 0), Color{0.5f, 0.5f, 0.5f, 1});
+}
+
 TEST_F(RendererTest, TextureSubRectUpdatesReachTheGpu) {
     auto tex = std::make_shared<Texture>(4, 4);
     tex->filter = TextureFilter::Nearest;

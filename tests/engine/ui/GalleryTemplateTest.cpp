@@ -10,7 +10,9 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/TemplateLibrary.h"
+#include "engine/gfx/AlphaMask.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CircleMask.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/PageCurlBook.h"
@@ -106,6 +108,21 @@ TEST_F(GalleryTemplateTest, UnknownWidgetFieldNamesFileAndPath) {
     auto t = library.Parse(R"({"components": [{"type": "Slider", "maxValu": 3}]})", "bad", "bad.json");
     ASSERT_FALSE(t.ok());
     EXPECT_NE(t.error().find("bad.json: $.components[0].maxValu"), std::string::npos) << t.error();
+}
+
+TEST_F(GalleryTemplateTest, SoftMasksTakeTheirAlphaFromTheTemplate) {
+    for (const char* type : {"AlphaMask", "CircleMask"}) {
+        auto t = library.Parse(std::string(R"({"components": [{"type": ")") + type +
+                                   R"(", "alpha": 0.25, "showMaskGraphic": false}]})",
+                               "mask", "mask.json");
+        ASSERT_TRUE(t.ok()) << type << ": " << t.error();
+        auto made = t.value()->Instantiate(root.Layer(UILayer::Common), &library);
+        ASSERT_TRUE(made.ok()) << made.error();
+        auto* mask = made.value()->GetComponent<AlphaMask>();
+        ASSERT_NE(mask, nullptr) << type;
+        EXPECT_FLOAT_EQ(mask->alpha, 0.25f) << type;
+        EXPECT_FALSE(mask->showMaskGraphic) << type;
+    }
 }
 
 }  // namespace
