@@ -550,9 +550,13 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
     return con;
 }
 
-std::shared_ptr<JConInfo> MakeReply(const StorySource& s, const SourceChapter& c, const SourceReply& r) {
+// A reply saves the reading position of the item that asked (pconid), which is in the
+// chapter's item list the server checks saves against.
+std::shared_ptr<JConInfo> MakeReply(const StorySource& s, const SourceChapter& c, const SourceItem& asking,
+                                    const SourceReply& r) {
     auto con = std::make_shared<JConInfo>();
     con->conid = r.id;
+    con->pconid = asking.id;
     con->chapterid = c.id;
     con->lineid = s.lineid;
     con->novelid = s.novelid;
@@ -754,7 +758,7 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
                 for (auto& o : it.options) {
                     Json replyIds = Json::array();
                     for (auto& r : o.replies) {
-                        out.read.replies.push_back(MakeReply(s, c, r));
+                        out.read.replies.push_back(MakeReply(s, c, it, r));
                         replyIds.push_back(r.id);
                     }
                     auto* t = o.target.empty() ? nullptr : s.Chapter(o.target);

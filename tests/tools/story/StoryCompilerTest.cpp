@@ -108,6 +108,7 @@ TEST_F(StoryBuild, PackagesDecryptWithOpensslIntoTheStoryRecords) {
     EXPECT_EQ(chapters[401]["stype"], 9);
     EXPECT_EQ(read["replies"].size(), 2u);
     EXPECT_EQ(read["replies"][0]["type"], 200);
+    EXPECT_EQ(read["replies"][0]["chapterid"], 101);
     EXPECT_EQ(read["chapterstruct"].size(), 5u);
 
     Json items = Json::parse(OpensslDecrypt(cache / chapters[101]["confile"].get<std::string>()));
@@ -119,6 +120,7 @@ TEST_F(StoryBuild, PackagesDecryptWithOpensslIntoTheStoryRecords) {
     EXPECT_EQ(items[1]["voices"].size(), 2u);
     EXPECT_EQ(items[2]["optime"], 10);
     EXPECT_EQ(items[2]["optionlist"][0]["opchapterid"], 201);
+    EXPECT_EQ(read["replies"][0]["pconid"], items[2]["conid"]);  // saves go to the asking item
     EXPECT_EQ(items[3]["type"], 100);
     EXPECT_EQ(items[4]["type"], 36);
     EXPECT_EQ(items[4]["extinfo"]["sceneid"], 50);

@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "server/story/ReleaseManifest.h"
+#include "server/story/StoryRules.h"
+#include "tools/story/StoryCompiler.h"
 #include "tools/story/StoryLinter.h"
 
 namespace fs = std::filesystem;
@@ -145,4 +148,26 @@ TEST(DemoStory, LintsWithoutErrorsOtherThanMissingMedia) {
     EXPECT_EQ(other, "");
     EXPECT_GE(r.endings.size(), 3u);
     for (auto& e : r.endings) EXPECT_TRUE(e.reached) << e.chapter << ": " << e.why;
+}
+
+TEST(DemoStory, BuildsBothReleasesIntoRulesTheServerAccepts) {
+    fs::path out = fs::temp_directory_path() / ("qel-demo-build-" + std::to_string(::getpid()));
+    for (int release : {1, 2}) {
+        BuildOptions o;
+        o.source = Repo() / "content/demo";
+        o.out = out / std::to_string(release);
+        o.release = release;
+        std::vector<Diagnostic> d;
+        ASSERT_TRUE(StoryCompiler::Build(o, d));
+        auto rules = Qel::Server::StoryRules::Load(o.out / "server/story.json");
+        ASSERT_TRUE(rules.ok()) << rules.error();
+        EXPECT_EQ(rules.value().NovelId(), 1010);
+        EXPECT_EQ(rules.value().EndingCount(), 3);
+        EXPECT_EQ(rules.value().FirstMainChapter()->chapterid, 1101);
+        auto manifest =
+            Qel::Server::ReleaseManifest::Load(o.out / "server/release.json", o.out / "server/files");
+        ASSERT_TRUE(manifest.ok()) << manifest.error();
+        ASSERT_NE(manifest.value().Newest(2, release - 1), nullptr);
+    }
+    fs::remove_all(out);
 }
