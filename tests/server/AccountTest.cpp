@@ -1,5 +1,6 @@
 // Accounts: registration rules, password storage, login, session expiry, throttling and
 // the outside login with development tokens.
+#include <chrono>
 #include <fstream>
 
 #include "ServerTestSupport.h"
@@ -96,6 +97,33 @@ TEST_P(AccountTest, ExpiredSessionAsksToLogInAgain) {
     });
     ASSERT_TRUE(st.ok());
     EXPECT_EQ(Call(2000, {}, &p)["code"], 2);
+}
+
+TEST_P(AccountTest, UseExtendsTheSessionToThirtyDays) {
+    Player p = NewPlayer();
+    auto db = Qel::Server::Database::Open(DatabaseUrl());
+    ASSERT_TRUE(db.ok());
+    int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    auto run = [&](const std::string& sql, const Qel::Server::SqlParams& params) {
+        Qel::Server::SqlRows rows;
+        auto st = db.value()->Transact(true, [&](Qel::Server::DbTx& tx) -> Eng::Status {
+            auto r = tx.Run(sql, params);
+            if (!r.ok()) return Eng::Fail(r.error());
+            rows = r.value();
+            return {};
+        });
+        EXPECT_TRUE(st.ok());
+        return rows;
+    };
+    // A session last used two days ago that would end in an hour.
+    run("UPDATE sessions SET expires_at = ?, last_used = ? WHERE uid = ?",
+        {now + 3600, now - 2 * 86400, p.uid});
+    EXPECT_EQ(Call(2000, {}, &p)["code"], 1);
+    auto rows = run("SELECT expires_at FROM sessions WHERE uid = ?", {p.uid});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_GE(rows[0].Int(0), now + 30 * 86400 - 60);
 }
 
 TEST_P(AccountTest, LoginAttemptsPerAccountAreThrottled) {
