@@ -24,9 +24,10 @@ struct GameServer::Impl {
         if (req.path == "/api/v1" || req.path == "/api/v1/") {
             ApiServer* a = api.load();
             if (a) return a->Handle(req);
-            HttpServerResponse res;  // the few microseconds between binding and the API's creation
-            res.status = 503;
-            res.body = "starting\n";
+            // The few microseconds between binding and the API's creation: still an envelope.
+            HttpServerResponse res;
+            res.contentType = "application/json; charset=utf-8";
+            res.body = ApiServer::Envelope(ApiReply::Refuse("server starting, please retry", API_BUSY));
             return res;
         }
         if (req.path == "/healthz") {
