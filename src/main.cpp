@@ -10,6 +10,9 @@
 #include "engine/app/SdlBackend.h"
 #include "engine/core/Time.h"
 #include "engine/io/Paths.h"
+#include "engine/media/Audio.h"
+#include "engine/media/MediaComponents.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
@@ -81,8 +84,18 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Runs without an interactive window mix their sound frame by frame and show the
+    // video frame due at the game time, so they are repeatable.
+    const bool interactive = window && window->Interactive();
+    Eng::Audio::Init(interactive ? Eng::AudioOutput::Device : Eng::AudioOutput::Loopback);
+    Eng::VideoPlayer::SetDeterministic(!interactive);
+    struct AudioGuard {
+        ~AudioGuard() { Eng::Audio::Shutdown(); }
+    } audioGuard;
+
     Eng::RegisterSceneComponents();
     Eng::RegisterUiComponents();
+    Eng::RegisterMediaComponents();
     auto& templates = Eng::TemplateLibrary::Instance();
     templates.AddFolder(Eng::Paths::AssetsDir() / "templates");
     if (!opt.templateDir.empty()) templates.AddFolder(opt.templateDir);  // later folders win

@@ -14,6 +14,7 @@
 #include "engine/core/Tweens.h"
 #include "engine/gfx/ScreenBlur.h"
 #include "engine/io/Http.h"
+#include "engine/media/Audio.h"
 #include "engine/scene/EventSystem.h"
 #include "engine/scene/LayoutRebuilder.h"
 #include "engine/scene/SceneTree.h"
@@ -103,6 +104,10 @@ void App::Frame(float realDelta) {
     RoutineRunner::ResumeAll();
     Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime());
     RunHooks(FramePhase::AfterTweens);
+    // Refills streamed music and delivers voice-end notifications; without an
+    // interactive window it also renders exactly this frame's samples, so sounds end
+    // at fixed game times.
+    Audio::RenderFrame(Time::unscaledDeltaTime());
     SceneTree::LateUpdate();
 
     LayoutRebuilder::RebuildAll();
