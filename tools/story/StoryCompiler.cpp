@@ -1000,15 +1000,49 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
                        {"filehash", Eng::Crypto::Md5Hex(bytes.value())},
                        {"filesize", static_cast<int64_t>(bytes.value().size())}});
     }
+    // Contact configuration and update notice from @contact / @update, read through the
+    // records so unknown keys and bad numbers are caught.
+    auto recordFrom = [&](const std::map<std::string, std::string>& kv, const Refl::TypeDesc& type,
+                          const SourcePos& pos, std::initializer_list<const char*> extra) -> Json {
+        Json obj = Json::object();
+        for (auto& [k, v] : kv) {
+            if (std::find_if(extra.begin(), extra.end(), [&](const char* e) { return k == e; }) !=
+                extra.end())
+                continue;
+            bool known = false, numeric = false;
+            for (auto& f : type.fields)
+                if (f.name == k) known = true, numeric = f.type().kind == Refl::Kind::Int32;
+            if (!known) {
+                diags.push_back({Diagnostic::Level::Error, pos, "unknown key " + k + "="});
+                continue;
+            }
+            if (numeric) {
+                bool ok = !v.empty() && v.find_first_not_of("-0123456789") == std::string::npos;
+                if (!ok) diags.push_back({Diagnostic::Level::Error, pos, k + "= needs a whole number"});
+                obj[k] = ok ? std::stoi(v) : 0;
+            } else {
+                obj[k] = v;
+            }
+        }
+        return obj;
+    };
     JConfigData contact;
+    if (auto st = RecordJson::FromJsonInto(
+            recordFrom(story.contact, Refl::TypeOf<JConfigData>(), story.contactPos, {}).dump(), contact);
+        !st)
+        return fail(story.contactPos.Text(), st.error());
+    Json update = recordFrom(story.update, Refl::TypeOf<JUpdateInfo>(), story.updatePos, {"minversion"});
+    update.erase("checkupdate");  // the server decides that per client
+    int minVersion = story.update.count("minversion") ? std::atoi(story.update.at("minversion").c_str()) : 0;
+    if (hasErrors()) return false;
     JAmmountmentInfo notice;
     notice.aid = N;
     notice.novelid = story.novelid;
     notice.title = story.title;
     notice.content = "版本 " + std::to_string(N);
     Json manifest = {{"config", Json::parse(RecordJson::ToJson(contact))},
-                     {"minversioncode", 0},
-                     {"update", Json::object()},
+                     {"minversioncode", minVersion},
+                     {"update", update},
                      {"archives", arr},
                      {"files", Json::array({{{"resversion", N}, {"type", 110}, {"filename", baseName}},
                                             {{"resversion", N}, {"type", 120}, {"filename", readName}}})},

@@ -296,6 +296,12 @@ void ParseDirective(ParseState& st, const std::string& word, const std::vector<s
         if (a.kv.count("platform")) s.platformLetter = a.kv["platform"];
         return;
     }
+    if (word == "contact" || word == "update") {
+        auto& m = word == "contact" ? s.contact : s.update;
+        for (auto& [k, v] : a.kv) m[k] = v;
+        (word == "contact" ? s.contactPos : s.updatePos) = st.Pos();
+        return;
+    }
     if (word == "role" || word == "scene" || word == "prop") {
         if (a.words.empty() || !IsIdent(a.words[0])) {
             st.Error("@" + word + " needs a key (letters, digits, _ or -) first");

@@ -128,19 +128,22 @@ struct SourceThing {
 
 // The whole story.
 struct StorySource {
-    std::string root;                     // story folder
-    int novelid = 1010;                   // novel id
-    int lineid = 28;                      // story line
-    std::string title, intro;             // novel title and description
-    std::string lead;                     // lead role key
-    std::string pauseintro = "未完待续";  // text when the main line runs out
-    std::string spineSuffix = "unity3d";  // portrait bundle suffix
-    std::string platformLetter = "i";     // portrait bundle platform letter
-    std::vector<SourceRole> roles;        // in file order
-    std::vector<SourceThing> scenes;      // in file order
-    std::vector<SourceThing> props;       // in file order
-    std::vector<SourceChapter> chapters;  // in file order
-    std::vector<std::string> files;       // source files read, in order
+    std::string root;                            // story folder
+    int novelid = 1010;                          // novel id
+    int lineid = 28;                             // story line
+    std::string title, intro;                    // novel title and description
+    std::string lead;                            // lead role key
+    std::string pauseintro = "未完待续";         // text when the main line runs out
+    std::string spineSuffix = "unity3d";         // portrait bundle suffix
+    std::string platformLetter = "i";            // portrait bundle platform letter
+    std::map<std::string, std::string> contact;  // @contact: contact configuration of the release
+    std::map<std::string, std::string> update;   // @update: minversion and update notice fields
+    SourcePos contactPos, updatePos;             // where they are written
+    std::vector<SourceRole> roles;               // in file order
+    std::vector<SourceThing> scenes;             // in file order
+    std::vector<SourceThing> props;              // in file order
+    std::vector<SourceChapter> chapters;         // in file order
+    std::vector<std::string> files;              // source files read, in order
 
     const SourceRole* Role(const std::string& key) const;
     const SourceChapter* Chapter(const std::string& key) const;

@@ -191,6 +191,11 @@ TEST_F(StoryBuild, ReleaseTwoBringsItsArchivesChaptersAndChangedPictures) {
     EXPECT_EQ(a2[2]["filehash"], Eng::Crypto::Md5Hex(Slurp(r2 / "server/files/dat_2.zip")));
     EXPECT_EQ(a2[2]["filesize"], fs::file_size(r2 / "server/files/dat_2.zip"));
     EXPECT_EQ(m2["files"][0]["filename"], "base_2.dat");
+    EXPECT_EQ(m2["config"]["email"], "studio@example.com");
+    EXPECT_EQ(m2["config"]["mppay"], 1);
+    EXPECT_EQ(m2["minversioncode"], 3);
+    EXPECT_EQ(m2["update"]["content"], "请更新");
+    EXPECT_FALSE(m2["update"].contains("checkupdate"));
     EXPECT_EQ(m2["files"][1]["type"], 120);
 
     auto res = Eng::ZipReader::Open(r2 / "server/files/res_2.zip");
