@@ -617,7 +617,7 @@ void StoryParser::AssignIds(StorySource& story, std::vector<Diagnostic>& diags) 
         claim(chapters, c.id, c.pos);
         // Unlabelled lines take their own text as label (with a count for repeats), so
         // inserting or editing one line never changes another line's id.
-        std::map<std::string, int> seen;
+        std::map<std::string, int> seen, optSeen;
         std::set<std::string> labels;
         auto autoLabel = [&](const std::string& base) {
             int n = ++seen[base];
@@ -633,12 +633,13 @@ void StoryParser::AssignIds(StorySource& story, std::vector<Diagnostic>& diags) 
             }
             if (!it.explicitId) it.id = DeriveId(c.key + "/" + it.label);
             claim(items, it.id, it.pos);
-            std::map<std::string, int> optSeen;
             for (auto& o : it.options) {
                 std::string olabel = o.label;
                 if (olabel.empty()) {
+                    // The option's own text, not the question's: rewording the question keeps
+                    // the recorded choices.
                     int n = ++optSeen[o.title];
-                    olabel = it.label + "/" + o.title + (n > 1 ? "~" + std::to_string(n) : "");
+                    olabel = "opt:" + o.title + (n > 1 ? "~" + std::to_string(n) : "");
                 }
                 if (!o.id) o.id = DeriveId(c.key + "/opt:" + olabel);
                 if (o.label.empty()) o.label = olabel;

@@ -111,7 +111,7 @@ TEST(StoryParser, EditingOrInsertingALineKeepsTheOtherIds) {
                               "第一句。\n"
                               "lin: 第二句，改过了。\n"
                               "第一句。\n"
-                              "lin: 去吗？\n"
+                              "lin: 去不去？\n"
                               "> 去\n"
                               "  好。\n"
                               "> 不去\n"
@@ -127,8 +127,8 @@ TEST(StoryParser, EditingOrInsertingALineKeepsTheOtherIds) {
     EXPECT_NE(x[1].id, y[2].id);  // the edited line (unlabelled) gets a new id ...
     EXPECT_EQ(x[2].id, y[3].id);  // ... the repeated text keeps its own
     EXPECT_NE(x[0].id, x[2].id);
-    EXPECT_EQ(x[3].id, y[4].id);
-    EXPECT_EQ(x[3].options[0].id, y[4].options[0].id);
+    EXPECT_NE(x[3].id, y[4].id);                        // the reworded question ...
+    EXPECT_EQ(x[3].options[0].id, y[4].options[0].id);  // ... keeps its options and replies
     EXPECT_EQ(x[3].options[1].id, y[4].options[1].id);
     EXPECT_EQ(x[3].options[0].replies[0].id, y[4].options[0].replies[0].id);
     EXPECT_EQ(x[4].id, y[5].id);  // labelled: text edits keep the id
