@@ -9,6 +9,7 @@
 
 #include "engine/io/Crypto.h"
 #include "src/data/DataLog.h"
+#include "src/data/MemoryAdvice.h"
 
 std::string AesEncryptUtil::Encrypt(std::string_view toEncrypt, std::string_view key) {
     auto cipher = Eng::Crypto::AesEncrypt(toEncrypt, Eng::Crypto::Md5(key));
@@ -59,7 +60,13 @@ bool DecryptInPieces(std::string_view text, std::string_view key, std::string& o
     unsigned count = static_cast<unsigned>((text.size() + piece - 1) / piece);
     std::string aesKey = Eng::Crypto::Md5(key);
     out.clear();
-    out.resize(text.size() / 4 * 3 + padding);
+    const std::size_t need = text.size() / 4 * 3 + padding;
+    if (out.capacity() < need) {
+        std::string().swap(out);
+        out.reserve(need);
+        Qel::MemoryAdvice::PreferHugePages(out.data(), need);
+    }
+    out.resize(need);
     std::vector<std::size_t> lengths(count, 0);
     std::vector<char> ok(count, 0);
     RunPieces(count, [&](unsigned k) {

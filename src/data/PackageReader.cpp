@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "src/data/DataLog.h"
+#include "src/data/MemoryAdvice.h"
 
 namespace Qel {
 
@@ -82,6 +83,8 @@ Eng::Result<std::string> PackageReader::ReadText(const std::filesystem::path& pa
     // Read straight into the string; a file that grows meanwhile is read to its end below.
     std::size_t have = 0;
     if (!ec && size > 0) {
+        text.reserve(static_cast<std::size_t>(size));
+        MemoryAdvice::PreferHugePages(text.data(), text.capacity());
         text.resize(static_cast<std::size_t>(size));
         have = std::fread(text.data(), 1, text.size(), f);
         text.resize(have);

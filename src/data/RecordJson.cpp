@@ -3,6 +3,7 @@
 // where an integer is expected truncates toward zero (saturating at the type's range), a
 // text that is not a number gives 0.
 #include "src/data/RecordJson.h"
+#include "src/data/MemoryAdvice.h"
 
 #include <simdjson.h>
 
@@ -333,6 +334,15 @@ Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* rel
     if (size == 0) return Eng::Fail("JSON: empty text");
     if (size > SHARED_PARSER_LIMIT) {
         dom::parser parser;
+        // Sized once for this text, its big buffers on huge pages: a fresh parser otherwise
+        // spends most of its time on first-touch page faults.
+        if (parser.allocate(size) == SUCCESS) {
+            MemoryAdvice::PreferHugePages(parser.doc.tape.get(), (size + 3) * sizeof(uint64_t));
+            MemoryAdvice::PreferHugePages(parser.doc.string_buf.get(), 5 * size / 3);
+            if (parser.implementation)
+                MemoryAdvice::PreferHugePages(parser.implementation->structural_indexes.get(),
+                                              size * sizeof(uint32_t));
+        }
         return ReadRoot(parser, data, size, copy, release, t, obj);
     }
     thread_local dom::parser shared;
