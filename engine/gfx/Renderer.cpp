@@ -640,12 +640,12 @@ Vec2 Renderer::Impl::WorldToTarget(Vec2 p) const {
                 ((p.y * viewScaleY + viewOffsetY) * 0.5f + 0.5f) * targetHeight};
 }
 
-void Renderer::Impl::DrawUI(Node* root, const Rect& view) {
+void Renderer::Impl::DrawUI(Node* root, const Rect& view, Color clear) {
     viewScaleX = 2.0f / std::max(view.width, 1e-6f);
     viewScaleY = 2.0f / std::max(view.height, 1e-6f);
     viewOffsetX = -view.Center().x * viewScaleX;
     viewOffsetY = -view.Center().y * viewScaleY;
-    glClearColor(0, 0, 0, 1);
+    glClearColor(clear.r, clear.g, clear.b, clear.a);
     glClear(GL_COLOR_BUFFER_BIT);
     const auto start = std::chrono::steady_clock::now();
     // The view itself is the outermost clip: what lies beyond the screen is culled.
@@ -722,11 +722,15 @@ void Renderer::DrawToTexture(UIRoot& root, RenderTexture& target) {
 }
 
 void Renderer::DrawToTexture(Node& node, const Rect& view, RenderTexture& target) {
+    DrawToTexture(node, view, target, Color{0, 0, 0, 1});
+}
+
+void Renderer::DrawToTexture(Node& node, const Rect& view, RenderTexture& target, Color clear) {
     Impl& m = *mImpl;
     if (!m.ready) return;
     m.CollectGarbage();
     m.BindTarget(&target, target.Width(), target.Height());
-    m.DrawUI(&node, view);
+    m.DrawUI(&node, view, clear);
     m.BindTarget(nullptr, m.fbWidth, m.fbHeight);
 }
 

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "engine/core/Math.h"
 #include "engine/core/Result.h"
 #include "engine/gfx/BlurData.h"
 #include "engine/gfx/RenderStats.h"
@@ -50,6 +51,8 @@ public:
     // Draws the subtree of `node` (active in the hierarchy) with the world rect
     // `view` filling `target`: a render-to-texture camera over part of the UI.
     void DrawToTexture(Node& node, const Rect& view, RenderTexture& target);
+    // The same over `clear` instead of opaque black (a page's content on its paper).
+    void DrawToTexture(Node& node, const Rect& view, RenderTexture& target, Color clear);
 
     // Blurs `source` now (down-sampling, iterations) into a new render texture.
     std::shared_ptr<RenderTexture> Blur(const std::shared_ptr<Texture>& source, const BlurData& data);

@@ -133,7 +133,7 @@ struct Renderer::Impl {
     void RefreshResizedGraphics();
     void SetBlend(BlendMode mode);
     // Clears and draws the tree from `start` with the world rect `view` filling the target.
-    void DrawUI(Node* start, const Rect& view);
+    void DrawUI(Node* start, const Rect& view, Color clear = Color{0, 0, 0, 1});
     // World point to pixels of the bound target.
     Vec2 WorldToTarget(Vec2 p) const;
     void ApplyMaterial(GlProgram& program, const Material& material, int& unit);

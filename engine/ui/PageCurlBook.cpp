@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/gfx/RenderTexture.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/scene/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/ui/PageCurl.h"
 
 namespace Eng {
@@ -101,20 +105,76 @@ void PageCurlBook::ShowCurl(Vec2 corner) {
     const Rect page = mTurningLeft ? RightPage() : LeftPage();
     const Vec2 limited = PageCurlGeometry::LimitCorner(page, mTurningLeft, corner);
     mCorner = limited;
-    for (PageCurl* c : {mFlat.Get(), mTurned.Get()}) {
+    const std::pair<PageCurl*, const std::shared_ptr<RenderTexture>*> parts[] = {{mFlat.Get(), &mFlatPage},
+                                                                                 {mTurned.Get(), &mTurnedPage}};
+    for (const auto& [c, drawn] : parts) {
         if (!c) continue;
-        c->texture = paperTexture;
-        c->color = paperColor;
+        if (*drawn) {
+            // The page's own pixels, paper included: no tint on top.
+            c->texture = *drawn;
+            c->color = Color{1, 1, 1, 1};
+        } else {
+            c->texture = paperTexture;
+            c->color = paperColor;
+        }
         c->Set(page, mTurningLeft, limited);
     }
+}
+
+std::shared_ptr<RenderTexture> PageCurlBook::CapturePage(const Ref<Node>& pageRef, const Rect& localPage,
+                                                         std::shared_ptr<RenderTexture> reuse) {
+    Renderer* renderer = Renderer::Current();
+    Node* page = pageRef.Get();
+    if (!renderer || !renderer->IsReady() || !page || localPage.width <= 0 || localPage.height <= 0)
+        return nullptr;
+    const bool wasShown = page->ActiveSelf();
+    if (!wasShown) page->SetActive(true);
+    std::shared_ptr<RenderTexture> target;
+    if (page->ActiveInHierarchy()) {
+        // A page never shown yet has had no layout pass.
+        LayoutRebuilder::ForceRebuildLayoutImmediate(page);
+        const Affine2D toWorld = node()->Transform().LocalToWorld();
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (Vec2 corner : {Vec2{localPage.xMin(), localPage.yMin()}, Vec2{localPage.xMax(), localPage.yMin()},
+                            Vec2{localPage.xMin(), localPage.yMax()}, Vec2{localPage.xMax(), localPage.yMax()}}) {
+            const Vec2 w = toWorld.TransformPoint(corner);
+            x0 = std::min(x0, w.x), x1 = std::max(x1, w.x);
+            y0 = std::min(y0, w.y), y1 = std::max(y1, w.y);
+        }
+        const Rect view{x0, y0, x1 - x0, y1 - y0};
+        // As many texels as the page covers on screen, within what a GPU surely takes.
+        const float scale = UIRoot::Current() ? UIRoot::Current()->ScaleFactor() : 1.0f;
+        const int w = std::clamp(static_cast<int>(std::ceil(view.width * scale)), 1, 2048);
+        const int h = std::clamp(static_cast<int>(std::ceil(view.height * scale)), 1, 2048);
+        target = reuse && reuse->Width() == w && reuse->Height() == h ? std::move(reuse) : RenderTexture::Create(w, h);
+        renderer->DrawToTexture(*page, view, *target, paperColor);
+    }
+    if (!wasShown) page->SetActive(false);
+    return target;
 }
 
 void PageCurlBook::BeginFlip(bool toLeft) {
     mTurningLeft = toLeft;
     mFlip = FlipState::Dragging;
-    // The sheet's own page nodes are replaced by the curl while it turns.
-    UpdatePages();
     const Rect page = toLeft ? RightPage() : LeftPage();
+    // The turning sheet: the current paper turning left (its front faces up), the
+    // previous one turning right (its back faces up). Its pages are drawn before
+    // they are hidden; the folded part shows the other side (its UVs are mirrored).
+    const int sheet = toLeft ? mCurrent : mCurrent - 1;
+    if (sheet >= 0 && sheet < int(papers.size())) {
+        const Paper& p = papers[sheet];
+        // Each page is drawn where it lies when shown: fronts on the right, backs on the left.
+        auto front = CapturePage(p.front, RightPage(), std::move(toLeft ? mFlatPage : mTurnedPage));
+        auto back = CapturePage(p.back, LeftPage(), std::move(toLeft ? mTurnedPage : mFlatPage));
+        mFlatPage = toLeft ? front : back;
+        mTurnedPage = toLeft ? back : front;
+    } else {
+        mFlatPage = mTurnedPage = nullptr;
+    }
+    // The sheet's own page nodes are replaced by the curl while it turns (made
+    // first, so the first turn shows it too).
+    EnsureCurls();
+    UpdatePages();
     ShowCurl(Vec2{toLeft ? page.xMax() : page.xMin(), page.yMin()});
 }
 

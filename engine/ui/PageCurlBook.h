@@ -2,7 +2,8 @@
 // the player leafs through by dragging a page corner or by animated flips left
 // and right. A spread shows the back of paper i - 1 on the left and the front of
 // paper i on the right. While a page turns, the book draws the sheet bent along
-// the fold (PageCurl) over the pages beneath.
+// the fold (PageCurl) over the pages beneath, showing the sheet's two pages as
+// they were drawn into textures when the turn began (plain paper without a GPU).
 #pragma once
 
 #include <memory>
@@ -19,6 +20,7 @@ namespace Eng {
 
 class Node;
 class PageCurl;
+class RenderTexture;
 class Texture;
 
 class PageCurlBook : public Component,
@@ -37,8 +39,8 @@ public:
     int endFlippingPaper = -1;                   // the last (-1: the last paper + 1, the back cover)
     float flipDuration = 0.5f;                   // seconds of an animated flip (game time)
     bool interactable = true;                    // drags turn pages
-    std::shared_ptr<Texture> paperTexture;       // drawn on the turning sheet (null: plain)
-    Color paperColor{0.91f, 0.886f, 0.839f, 1};  // tint of the turning sheet
+    std::shared_ptr<Texture> paperTexture;       // turning sheet without a GPU to draw pages (null: plain)
+    Color paperColor{0.91f, 0.886f, 0.839f, 1};  // its tint, and the paper under drawn pages
 
     // Invoked with the new current paper after every completed flip.
     Event<int> onFlip;
@@ -81,6 +83,11 @@ private:
     void ShowCurl(Vec2 corner);
     void EnsureCurls();
     static void SetShown(const Ref<Node>& page, bool shown);
+    // Draws a page's subtree over `localPage` (book space) into a texture, shown
+    // for the moment if hidden; null without a ready renderer or page. Reuses
+    // `reuse` when its size fits.
+    std::shared_ptr<RenderTexture> CapturePage(const Ref<Node>& page, const Rect& localPage,
+                                               std::shared_ptr<RenderTexture> reuse);
 
     int mCurrent = 0;  // current paper
     FlipState mFlip = FlipState::None;
@@ -94,6 +101,8 @@ private:
     Ref<Node> mCurlNode;         // holds the two curl graphics
     Ref<PageCurl> mFlat;         // the part of the turning sheet still flat
     Ref<PageCurl> mTurned;       // the folded part
+    std::shared_ptr<RenderTexture> mFlatPage;    // drawn page on the flat part (null: paper)
+    std::shared_ptr<RenderTexture> mTurnedPage;  // drawn page on the folded part (null: paper)
 };
 
 }  // namespace Eng

@@ -4,6 +4,7 @@
 #include "engine/ui/ClickEffect.h"
 #include "engine/ui/CornerImage.h"
 #include "engine/ui/Gradient.h"
+#include "engine/ui/PageCurl.h"
 #include "engine/ui/PageCurlBook.h"
 #include "engine/ui/PageCurlGeometry.h"
 #include "engine/ui/SpriteSheetAnimation.h"
@@ -70,6 +71,14 @@ TEST_F(DrawnEffectsTest, BookFlipsByAnimationAndByDrag) {
     EXPECT_TRUE(book->IsFlipping());
     EXPECT_TRUE(book->papers[2].front->ActiveSelf());
     EXPECT_FALSE(book->papers[1].front->ActiveSelf());
+    // Without a renderer the sheet is plain paper, shown from the first turn on.
+    for (const char* part : {"curl/flat", "curl/turned"}) {
+        Node* curl = n->Find(part);
+        ASSERT_NE(curl, nullptr) << part;
+        EXPECT_TRUE(curl->ActiveInHierarchy()) << part;
+        EXPECT_EQ(curl->GetComponent<PageCurl>()->texture, book->paperTexture) << part;
+        EXPECT_EQ(curl->GetComponent<PageCurl>()->color, book->paperColor) << part;
+    }
     Frames(30);
     EXPECT_FALSE(book->IsFlipping());
     EXPECT_EQ(book->CurrentPaper(), 2);

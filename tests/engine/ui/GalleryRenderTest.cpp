@@ -1,6 +1,7 @@
 // The gallery drawn by the real renderer off screen: the theme's colours reach
 // the pixels and every widget type draws without errors. The frame is also saved
-// as gallery.png in the build directory for a look by eye.
+// as gallery.png in the build directory for a look by eye. The page-curl book's
+// turning sheet shows its pages' own pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/core/Time.h"
+#include "engine/gfx/Graphic.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
@@ -18,6 +20,7 @@
 #include "engine/scene/SceneTree.h"
 #include "engine/scene/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/ui/PageCurlBook.h"
 #include "engine/ui/UiComponents.h"
 
 namespace {
@@ -97,6 +100,63 @@ TEST(GalleryRenderTest, GalleryDrawsInTheThemeColours) {
                          0x22 / 255.0f * 0.92f + 0x12 / 255.0f * 0.08f, 1};
     EXPECT_LT(Distance(panel, expected), 0.05f) << panel.r << " " << panel.g << " " << panel.b;
     SceneTree::DestroyAll();
+}
+
+TEST(GalleryRenderTest, TurningSheetShowsItsPagesFrontAndBack) {
+    std::string why;
+    if (!MakeGlContext(why)) GTEST_SKIP() << "no GL context: " << why;
+    Renderer renderer;
+    auto init = renderer.Init();
+    if (!init.ok()) GTEST_SKIP() << init.error();
+
+    UIRoot root(960, 540);
+    Node* bookNode = Node::Create("book", root.Layer(UILayer::Common));
+    bookNode->Transform().SetSizeDelta(Vec2{800, 500});
+    auto* book = bookNode->AddComponent<PageCurlBook>();
+    // Each page a plain colour: paper 0 red on its front, blue on its back; paper 1 green, grey.
+    const Color colours[2][2] = {{{1, 0, 0, 1}, {0, 0, 1, 1}}, {{0, 1, 0, 1}, {0.3f, 0.3f, 0.3f, 1}}};
+    for (int i = 0; i < 2; ++i) {
+        PageCurlBook::Paper p;
+        for (int side = 0; side < 2; ++side) {
+            Node* page = Node::Create(side ? "back" : "front", bookNode);
+            page->Transform().SetAnchoredPosition(Vec2{side ? -200.0f : 200.0f, 0});
+            page->Transform().SetSizeDelta(Vec2{400, 500});
+            page->AddComponent<Graphic>()->color = colours[i][side];
+            (side ? p.back : p.front) = page;
+        }
+        book->papers.push_back(p);
+    }
+    book->SetCurrentPaper(0);
+    auto frame = [] {
+        Time::Advance(1.0f / 60);
+        SceneTree::Update();
+        SceneTree::LateUpdate();
+        LayoutRebuilder::RebuildAll();
+    };
+    frame();
+    auto target = RenderTexture::Create(960, 540);
+    // Paper 0 turning to the left (front up), then back to the right (back up): the
+    // flat and folded parts show its red front and blue back, nowhere plain paper.
+    for (bool toLeft : {true, false}) {
+        ASSERT_TRUE(toLeft ? book->FlipRight() : book->FlipLeft());
+        for (int i = 0; i < 6; ++i) frame();  // under way
+        ASSERT_TRUE(book->IsFlipping());
+        renderer.Draw(root, *target);
+        auto pixels = renderer.ReadPixels(*target);
+        ASSERT_NE(pixels, nullptr);
+        int red = 0, blue = 0, paper = 0;
+        for (int y = 0; y < pixels->Height(); ++y)
+            for (int x = 0; x < pixels->Width(); ++x) {
+                const Color c = pixels->GetPixel(x, y);
+                red += Distance(c, colours[0][0]) < 0.1f;
+                blue += Distance(c, colours[0][1]) < 0.1f;
+                paper += Distance(c, book->paperColor) < 0.1f;
+            }
+        EXPECT_GT(red, 1000) << toLeft;
+        EXPECT_GT(blue, 1000) << toLeft;
+        EXPECT_EQ(paper, 0) << toLeft;
+        for (int i = 0; i < 60 && book->IsFlipping(); ++i) frame();
+    }
 }
 
 }  // namespace
