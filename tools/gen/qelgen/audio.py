@@ -227,3 +227,74 @@ def speak(text, path, voice="cmn", speed=150, pitch=50, post=None):
 def rng_for(name):
     """A fixed random stream per asset name (string seeds hash the same on every run)."""
     return random.Random(name)
+
+
+def upsample2(sig, wrap=False):
+    """22.05 kHz -> 44.1 kHz by linear interpolation; with wrap the last sample leads into the first."""
+    out = [0.0] * (2 * len(sig))
+    n = len(sig)
+    for i, v in enumerate(sig):
+        nxt = sig[i + 1] if i + 1 < n else (sig[0] if wrap else v)
+        out[2 * i] = v
+        out[2 * i + 1] = (v + nxt) * 0.5
+    return out
+
+
+def write_wav_stereo(path, left, right, rate):
+    frames = bytearray()
+    for a, b in zip(left, right):
+        frames += struct.pack("<hh", int(round(max(-1.0, min(1.0, a)) * 32767)), int(round(max(-1.0, min(1.0, b)) * 32767)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(2)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def write_wav_rate(path, sig, rate):
+    frames = bytearray()
+    for v in sig:
+        frames += struct.pack("<h", int(round(max(-1.0, min(1.0, v)) * 32767)))
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(bytes(frames))
+
+
+def save_hifi(sig, path, quality=3, peak=0.85):
+    """Mono 44.1 kHz Ogg (sounds and voices of the story)."""
+    sig = upsample2(normalize(sig, peak))
+    with tempfile.TemporaryDirectory() as d:
+        tmp = os.path.join(d, "a.wav")
+        write_wav_rate(tmp, sig, 2 * SR)
+        encode_ogg(tmp, path, quality)
+
+
+def save_music_loop(loop, path, min_seconds=60.0, quality=1, peak=0.8):
+    """Stereo 44.1 kHz Ogg of a loop repeated to at least min_seconds. The right channel is
+    the left shifted by 11 ms around the loop, which widens it and keeps the join seamless."""
+    loop = normalize(loop, peak)
+    n = len(loop)
+    shift = int(0.011 * SR)
+    right_loop = loop[-shift:] + loop[:-shift]
+    reps = max(1, int(math.ceil(min_seconds * SR / n)))
+    left = upsample2(loop * reps, wrap=True)
+    right = upsample2(right_loop * reps, wrap=True)
+    with tempfile.TemporaryDirectory() as d:
+        tmp = os.path.join(d, "a.wav")
+        write_wav_stereo(tmp, left, right, 2 * SR)
+        encode_ogg(tmp, path, quality)
+
+
+def speak_hifi(text, path, voice="cmn", speed=150, pitch=50, post=None, amplitude=120):
+    """espeak-ng line -> optional effect -> mono 44.1 kHz Ogg."""
+    with tempfile.TemporaryDirectory() as d:
+        raw = os.path.join(d, "raw.wav")
+        subprocess.run(["espeak-ng", "-v", voice, "-s", str(speed), "-p", str(pitch), "-a", str(amplitude), "-w", raw, text], check=True)
+        with wave.open(raw, "rb") as w:
+            data = w.readframes(w.getnframes())
+        samples = [s[0] / 32768 for s in struct.iter_unpack("<h", data)]
+        if post:
+            samples = post(samples)
+        save_hifi(samples + [0.0] * int(0.15 * SR), path, quality=2)

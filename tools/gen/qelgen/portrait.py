@@ -33,6 +33,8 @@ DEFAULT_EXPRESSIONS = {
     "emoji_angry": ("eyes_narrow", "brows_angry", "mouth_frown", "mouth_open"),
     "emoji_sad": ("eyes_narrow", "brows_worried", "mouth_frown", "mouth_open"),
     "emoji_surprise": ("eyes_wide", "brows_raised", "mouth_o", "mouth_open"),
+    "emoji_resolute": ("eyes_open", "brows_angry", "mouth_closed", "mouth_open"),
+    "emoji_cold": ("eyes_narrow", "brows_flat", "mouth_closed", "mouth_open"),
 }
 
 
@@ -58,6 +60,25 @@ def _body(role):
     c.polygon([(W * 0.38, H * 0.18), (W * 0.5, H * 0.55), (W * 0.4, H * 1.0), (W * 0.28, H * 0.3)], shade(uni, 0.78))
     c.polygon([(W * 0.62, H * 0.18), (W * 0.5, H * 0.55), (W * 0.6, H * 1.0), (W * 0.72, H * 0.3)], shade(uni, 0.78))
     c.polygon([(W * 0.75, H * 0.3), (W, H * 0.55), (W, H), (W * 0.7, H)], P.NEAR_BLACK, 0.25)
+    if role.get("straps"):
+        for x in (0.26, 0.74):
+            c.polygon([(W * (x - 0.04), H * 0.22), (W * (x + 0.04), H * 0.22), (W * (x + 0.06), H), (W * (x - 0.02), H)], P.NEAR_BLACK, 0.85)
+    if role.get("flashlight"):
+        c.glow(W * 0.86, H * 0.62, W * 0.2, H * 0.2, P.GOLD, 0.3)
+        c.round_rect(W * 0.7, H * 0.72, W * 0.95, H * 0.84, H * 0.04, P.METAL)
+        c.rect(W * 0.93, H * 0.7, W * 0.98, H * 0.86, P.GOLD)
+        c.ellipse(W * 0.72, H * 0.78, W * 0.07, H * 0.08, shade(role.get("skin", P.SKIN), 0.85))
+    if role.get("phone"):
+        c.ellipse(W * 0.45, H * 0.8, W * 0.08, H * 0.07, shade(role.get("skin", P.SKIN), 0.9))
+        c.round_rect(W * 0.46, H * 0.62, W * 0.58, H * 0.86, W * 0.015, P.NEAR_BLACK)
+        c.rect(W * 0.475, H * 0.64, W * 0.565, H * 0.83, mix(P.MOON, P.PANEL, 0.3))
+        c.ellipse(W * 0.58, H * 0.8, W * 0.07, H * 0.07, shade(role.get("skin", P.SKIN), 0.9))
+    if role.get("pattern"):
+        for k in range(14):
+            c.circle(W * (0.12 + (k * 0.37) % 0.8), H * (0.5 + (k * 0.23) % 0.45), W * 0.015, role["pattern"], 0.8)
+    if role.get("buttons"):
+        for k in range(3):
+            c.circle(W * 0.5, H * (0.62 + k * 0.12), W * 0.015, P.GOLD)
     if role.get("badge"):
         c.rect(W * 0.66, H * 0.6, W * 0.74, H * 0.65, P.GOLD)
     return c.downsample2()
@@ -76,6 +97,11 @@ def _face(role):
     # Shade on the right cheek and a faint nose.
     c.polygon([(W * 0.78, H * 0.3), (W * 0.94, H * 0.5), (W * 0.62, H * 0.97), (W * 0.7, H * 0.6)], P.PANEL, 0.12)
     c.line(W * 0.5, H * 0.5, W * 0.47, H * 0.66, 4, shade(skin, 0.78))
+    if role.get("old"):
+        for k in range(3):
+            c.line(W * 0.3, H * (0.2 + k * 0.04), W * 0.7, H * (0.2 + k * 0.04), 3, shade(skin, 0.8))
+        c.line(W * 0.3, H * 0.72, W * 0.38, H * 0.82, 3, shade(skin, 0.8))
+        c.line(W * 0.7, H * 0.72, W * 0.62, H * 0.82, 3, shade(skin, 0.8))
     if role.get("glasses"):
         for ex in (0.3, 0.7):
             for r, col in ((W * 0.15, P.NEAR_BLACK), (W * 0.13, skin)):
@@ -157,8 +183,15 @@ def _hair_back(role):
     elif style == "bob":
         c.rect(W * 0.05, H * 0.38, W * 0.95, H * 0.66, col)
         c.ellipse(W * 0.5, H * 0.66, W * 0.45, H * 0.05, col)
+        if role.get("snow"):
+            for k in range(10):
+                c.circle(W * (0.08 + k * 0.095), H * (0.66 + 0.02 * (k % 2)), W * 0.012, P.BONE, 0.9)
     elif style == "ponytail":
         c.ellipse(W * 0.88, H * 0.55, W * 0.1, H * 0.3, col)
+    elif style == "bun":
+        c.circle(W * 0.5, H * 0.08, W * 0.16, col)
+    elif style == "cap":
+        c.ellipse(W * 0.5, H * 0.42, W * 0.42, H * 0.3, mix(col, P.BONE, 0.35))  # grey hair at the sides
     return c.downsample2()
 
 
@@ -171,6 +204,18 @@ def _hair_front(role):
     c.ellipse(W * 0.5, H * 0.45, W * 0.46, H * 0.45, col)
     if style == "neat":
         c.polygon([(W * 0.04, H * 0.5), (W * 0.4, H * 0.15), (W * 0.96, H * 0.5), (W * 0.96, H * 0.8), (W * 0.5, H * 0.55), (W * 0.04, H * 0.85)], col)
+    elif style == "cap":
+        # A night watchman's peaked cap with a gold badge, grey temples below it.
+        cap = role.get("cap", (26, 30, 48))
+        c.buf[:] = bytes((0, 0, 0, 0)) * (W * H)
+        c.ellipse(W * 0.5, H * 0.5, W * 0.47, H * 0.42, cap)
+        c.rect(W * 0.03, H * 0.5, W * 0.97, H * 0.78, cap)
+        c.polygon([(W * 0.0, H * 0.78), (W * 1.0, H * 0.78), (W * 0.84, H * 0.98), (W * 0.16, H * 0.98)], shade(cap, 0.6))
+        c.rect(W * 0.03, H * 0.66, W * 0.97, H * 0.72, P.GOLD, 0.8)
+        c.circle(W * 0.5, H * 0.5, W * 0.06, P.GOLD)
+        return c.downsample2()
+    elif style == "bun":
+        c.polygon([(W * 0.04, H * 0.6), (W * 0.3, H * 0.2), (W * 0.7, H * 0.2), (W * 0.96, H * 0.6), (W * 0.96, H * 0.75), (W * 0.55, H * 0.45), (W * 0.04, H * 0.75)], col)
     elif style == "ghost":
         # Hair hanging over one eye: the silhouette stays readable, the face does not.
         c.polygon([(W * 0.04, H * 0.4), (W * 0.6, H * 0.3), (W * 0.58, H * 1.0), (W * 0.3, H * 0.96), (W * 0.06, H * 1.0)], col)
@@ -181,6 +226,9 @@ def _hair_front(role):
             x1 = x0 + W * 0.88 / n
             tip = H * (0.78 + 0.16 * ((k * 7) % 3) / 2)
             c.polygon([(x0, H * 0.4), (x1, H * 0.4), ((x0 + x1) / 2 + W * 0.02, tip)], col)
+    if role.get("snow"):
+        for k in range(12):
+            c.circle(W * (0.1 + (k * 0.41) % 0.8), H * (0.55 + (k * 0.29) % 0.4), W * 0.012, P.BONE, 0.9)
     # A thin highlight band.
     c.ellipse(W * 0.36, H * 0.3, W * 0.16, H * 0.05, mix(col, P.BONE, 0.35), 0.5)
     return c.downsample2()
@@ -255,7 +303,7 @@ def skeleton_json(regions, expressions):
     setup.update({"eyes": first[0], "brows": first[1], "mouth": first[2]})
     slots = [{"name": s, "bone": LAYOUT[s][0], "attachment": setup[s]} for s in SLOT_ORDER]
     anims = {}
-    period = 4.0
+    period = 2.0  # every expression loops in about 2 s
     for name, (eyes, brows, mouth, talk) in expressions.items():
         for talking in (False, True):
             mouth_keys = [{"time": 0, "name": mouth}]
@@ -268,7 +316,7 @@ def skeleton_json(regions, expressions):
                 mouth_keys = mouth_keys[1:]
             anims[name + ("_talk" if talking else "")] = {
                 "slots": {
-                    "eyes": {"attachment": [{"time": 0, "name": eyes}, {"time": 2.9, "name": "eyes_closed"}, {"time": 3.02, "name": eyes}]},
+                    "eyes": {"attachment": [{"time": 0, "name": eyes}, {"time": 1.55, "name": "eyes_closed"}, {"time": 1.67, "name": eyes}]},
                     "brows": {"attachment": [{"time": 0, "name": brows}]},
                     "mouth": {"attachment": mouth_keys},
                 },
@@ -349,3 +397,111 @@ def _blend(dst, src, x0, y0):
             r, g, b, a = src.get(x, y)
             if a:
                 dst.span(y0 + y, x0 + x, x0 + x + 1, (r, g, b), a / 255)
+
+
+def _blend_fast(dst, src, x0, y0):
+    """Alpha-composites src onto dst at (x0, y0); opaque runs are copied, edges blended."""
+    for y in range(src.h):
+        ty = y0 + y
+        if ty < 0 or ty >= dst.h:
+            continue
+        row = src.buf[y * src.w * 4:(y + 1) * src.w * 4]
+        x = 0
+        while x < src.w:
+            a = row[x * 4 + 3]
+            if a == 0:
+                x += 1
+                continue
+            if a == 255:
+                e = x
+                while e < src.w and row[e * 4 + 3] == 255:
+                    e += 1
+                tx0, tx1 = max(0, x0 + x), min(dst.w, x0 + e)
+                if tx1 > tx0:
+                    d = (ty * dst.w + tx0) * 4
+                    s0 = (tx0 - x0) * 4
+                    dst.buf[d:d + (tx1 - tx0) * 4] = row[s0:s0 + (tx1 - tx0) * 4]
+                x = e
+                continue
+            tx = x0 + x
+            if 0 <= tx < dst.w:
+                dst.span(ty, tx, tx + 1, (row[x * 4], row[x * 4 + 1], row[x * 4 + 2]), a / 255)
+            x += 1
+
+
+def compose(role, canvas, ox, oy, expression="emoji_stand", parts=None):
+    """Draws the setup pose of an expression with the skeleton root at canvas pixel (ox, oy)."""
+    parts = parts or _parts(role)
+    eyes, brows, mouth, _ = DEFAULT_EXPRESSIONS.get(expression, DEFAULT_EXPRESSIONS["emoji_stand"])
+    for slot in SLOT_ORDER:
+        region = {"eyes": eyes, "brows": brows, "mouth": mouth}.get(slot, slot)
+        bone, x, y, w, h = LAYOUT[slot]
+        by = 350 if bone == "head" else 0
+        p = parts[region]
+        _blend_fast(canvas, p, int(ox + x - p.w / 2), int(oy - (by + y) - p.h / 2))
+    return parts
+
+
+def resize_box(src, w, h):
+    """Area-average resize to w x h (any ratio), alpha-weighted."""
+    out = Canvas(w, h, (0, 0, 0), 0)
+    sx, sy = src.w / w, src.h / h
+    for y in range(h):
+        ya, yb = int(y * sy), max(int(y * sy) + 1, int((y + 1) * sy))
+        for x in range(w):
+            xa, xb = int(x * sx), max(int(x * sx) + 1, int((x + 1) * sx))
+            acc = [0, 0, 0, 0]
+            n = 0
+            for yy in range(ya, yb):
+                i = (yy * src.w + xa) * 4
+                for xx in range(xa, xb):
+                    a = src.buf[i + 3]
+                    acc[0] += src.buf[i] * a
+                    acc[1] += src.buf[i + 1] * a
+                    acc[2] += src.buf[i + 2] * a
+                    acc[3] += a
+                    n += 1
+                    i += 4
+            o = (y * w + x) * 4
+            if acc[3]:
+                out.buf[o] = acc[0] // acc[3]
+                out.buf[o + 1] = acc[1] // acc[3]
+                out.buf[o + 2] = acc[2] // acc[3]
+            out.buf[o + 3] = acc[3] // n
+    return out
+
+
+def avatar(role, size):
+    """Square bust on a dark disc-lit ground; 256 shows head and shoulders, 96 is tighter."""
+    span = 512 if size >= 200 else 384
+    c = Canvas(span, span, P.PANEL)
+    c.glow(span / 2, span * 0.4, span * 0.6, span * 0.6, role.get("avatar_bg", P.SECONDARY), 0.35)
+    compose(role, c, span / 2, 650 if span == 512 else 620)
+    c.vignette(0.5)
+    return resize_box(c, size, size)
+
+
+def full_figure(role):
+    """800 x 1600 standing figure: legs and shoes drawn here, upper body from the parts."""
+    W, H = 800, 1600
+    c = Canvas(W, H, P.NEAR_BLACK)
+    c.vgrad(0, 0, W, H, P.PANEL, P.NEAR_BLACK)
+    c.glow(W / 2, H * 0.45, W * 0.6, H * 0.5, role.get("avatar_bg", P.SECONDARY), 0.18)
+    c.ellipse(W / 2, H * 0.95, W * 0.3, H * 0.02, (0, 0, 0), 0.6)
+    hip = 860
+    legs = role.get("legs", shade(role["uniform"], 0.7))
+    if role.get("skirt"):
+        c.polygon([(W / 2 - 170, hip - 40), (W / 2 + 170, hip - 40), (W / 2 + 215, hip + 330), (W / 2 - 215, hip + 330)], legs)
+        for x in (W / 2 - 80, W / 2 + 40):
+            c.rect(x, hip + 330, x + 44, H * 0.93, role.get("skin", P.SKIN))
+            c.rect(x, H * 0.8, x + 44, H * 0.93, P.NEAR_BLACK, 0.85)  # dark stockings
+    else:
+        c.polygon([(W / 2 - 175, hip - 40), (W / 2 + 175, hip - 40), (W / 2 + 150, H * 0.93), (W / 2 + 20, H * 0.93), (W / 2, hip + 120), (W / 2 - 20, H * 0.93), (W / 2 - 150, H * 0.93)], legs)
+    for x in (W / 2 - 160, W / 2 + 10):
+        c.round_rect(x, H * 0.925, x + 150, H * 0.955, 14, (20, 20, 24))
+    # Arms hang beside the body.
+    for x in (W / 2 - 235, W / 2 + 175):
+        c.round_rect(x, hip - 330, x + 60, hip + 60, 30, shade(role["uniform"], 0.85))
+        c.ellipse(x + 30, hip + 80, 30, 38, role.get("skin", P.SKIN))
+    compose(role, c, W / 2, hip + 10)
+    return c

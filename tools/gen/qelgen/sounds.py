@@ -336,3 +336,234 @@ def music_sad(rng):
 
 MUSIC = {"main": music_main, "door": music_door, "qte_one": music_qte_one, "qte_two": music_qte_two,
          "calm": music_calm, "tense": music_tense, "sad": music_sad}
+
+
+# --- the demo story's sounds and music ------------------------------------------
+def rain(rng, d=6.0):
+    """Rain on glass and roof: soft noise bed plus scattered drops."""
+    bed = lowpass(highpass(noise(d, rng), 400), 3500)
+    out = gain(bed, 0.5)
+    for _ in range(int(d * 30)):
+        mix_into(out, expdecay(highpass(noise(0.02, rng), 2000), 300), rng.uniform(0, d), rng.uniform(0.1, 0.4), wrap=True)
+    return out
+
+
+def rain_loop(rng):
+    return rain(rng, 6.0)
+
+
+def bell_short(rng):
+    out = bell(660, 1.6, 2.2)
+    mix_into(out, bell(1320 * 1.01, 1.2, 3.0), 0, 0.3)
+    return reverb(out, 0.3)
+
+
+def cat(rng):
+    d = 0.9
+    n = int(d * SR)
+    out = [0.0] * n
+    ph = 0.0
+    for i in range(n):
+        t = i / n
+        f = 520 + 380 * math.sin(math.pi * t) - 150 * t
+        ph += f / SR
+        v = math.sin(2 * math.pi * ph) + 0.5 * math.sin(4 * math.pi * ph) + 0.25 * math.sin(6 * math.pi * ph)
+        out[i] = v * math.sin(math.pi * t) ** 0.7
+    return reverb(lowpass(out, 2500), 0.2)
+
+
+def chalk(rng):
+    out = silence(1.4)
+    t = 0.05
+    while t < 1.2:
+        seg = rng.uniform(0.08, 0.2)
+        stroke = envelope(highpass(noise(seg, rng), 2500), 0.01, 0.03)
+        squeak = envelope(osc(rng.uniform(2200, 3200), seg, "tri", vibrato=0.02, vib_rate=30), 0.01, 0.03)
+        mix_into(out, stroke, t, 0.6)
+        mix_into(out, squeak, t, 0.08)
+        t += seg + rng.uniform(0.03, 0.1)
+    return out
+
+
+def door_creak(rng):
+    return concat(creak(rng, 1.6, 80), silence(0.2))
+
+
+def flashlight_on(rng):
+    return lighton(rng)
+
+
+def footsteps_heavy(rng):
+    out = silence(3.2)
+    for k in range(6):
+        step = footstep(rng, 0.6)
+        mix_into(out, lowpass(step, 900), 0.2 + k * 0.5, 1.0)
+    return reverb(out, 0.35, room=1.3)
+
+
+def glass_crack(rng):
+    out = silence(0.9)
+    t = 0.0
+    for k in range(7):
+        mix_into(out, expdecay(highpass(noise(0.05, rng), 3000), 80), t, 0.8)
+        mix_into(out, bell(rng.uniform(3000, 5000), 0.2, 25), t, 0.2)
+        t += rng.uniform(0.03, 0.09)
+    return reverb(out, 0.2)
+
+
+def phone_message(rng):
+    return wechatcome(rng)
+
+
+def piano_far(rng):
+    out = silence(5.0)
+    for k, n in enumerate(["E4", "G4", "B4", "E5", "D#5", "B4", "G4"]):
+        mix_into(out, bell(note_freq(n), 2.0, 2.0), 0.2 + k * 0.55, 0.5)
+    return reverb(lowpass(out, 1500), 0.6, room=1.6)
+
+
+def radio_click(rng):
+    s = switch_click(rng, 300)
+    static = envelope(lowpass(highpass(noise(1.2, rng), 800), 5000), 0.05, 0.3)
+    return mix_into(s + silence(1.2), gain(static, 0.4), 0.05)
+
+
+def stone_scrape(rng):
+    d = 1.8
+    grind = lowpass(noise(d, rng, "brown"), lambda i: 300 + 200 * math.sin(2 * math.pi * 3 * i / SR))
+    grit = highpass(noise(d, rng), 1500)
+    out = [a * 2.0 + b * 0.15 * (0.5 + 0.5 * math.sin(2 * math.pi * 7 * i / SR)) for i, (a, b) in enumerate(zip(grind, grit))]
+    return envelope(out, 0.2, 0.4)
+
+
+SOUNDS.update({f.__name__: f for f in (rain_loop, bell_short, cat, chalk, door_creak, flashlight_on, footsteps_heavy,
+                                        glass_crack, phone_message, piano_far, radio_click, stone_scrape)})
+
+
+def music_rain_night(rng):
+    L = 16.0
+    out = rain(rng, L)
+    out = gain(out, 0.6)
+    pad = _pad([_loop_freq(note_freq(n), L) for n in ("A2", "E3", "B3")], L, 400, "tri")
+    mix_into(out, pad, 0, 1.0)
+    for k, n in enumerate(["E5", "B4", "C5", "A4"]):
+        mix_into(out, bell(note_freq(n), 3.0, 1.4), 1.0 + k * 4.0, 0.25, wrap=True)
+    return reverb(out, 0.35, loop=True)
+
+
+def music_corridor_drone(rng):
+    L = 16.0
+    out = _pad([_loop_freq(f, L) for f in (43.65, 65.4, 92.5)], L, 260)
+    out = [v * (0.7 + 0.3 * math.sin(2 * math.pi * (2 / L) * i / SR)) for i, v in enumerate(out)]
+    for at in (4.0, 12.5):
+        mix_into(out, envelope(lowpass(noise(2.5, rng), 700), 1.0, 1.2), at, 0.12, wrap=True)
+    return reverb(out, 0.45, loop=True, room=1.5)
+
+
+def music_classroom_hum(rng):
+    """Fluorescent hum and a wall clock that ticks a little too slowly."""
+    L = 12.0
+    out = silence(L)
+    for h, g in ((100, 0.4), (200, 0.25), (300, 0.12), (500, 0.05)):
+        mix_into(out, osc(_loop_freq(h, L), L, "sine"), 0, g * 0.3)
+    for k in range(int(L / 1.2)):
+        mix_into(out, expdecay(highpass(noise(0.02, rng), 2500), 250), k * 1.2, 0.5)
+    pad = _pad([_loop_freq(note_freq(n), L) for n in ("D3", "A3")], L, 300, "sine")
+    mix_into(out, pad, 0, 0.8)
+    return reverb(out, 0.25, loop=True)
+
+
+def music_piano_broken(rng):
+    """A slow piano line, one key out of tune, through a damp room."""
+    L = 20.0
+    out = silence(L)
+    line = ["A4", "C5", "E5", "A5", "G5", "E5", "C5", "D5", "B4", "G4"]
+    step = L / len(line)
+    for k, n in enumerate(line):
+        f = note_freq(n) * (1.03 if n == "E5" else 1.0)
+        mix_into(out, bell(f, 3.5, 1.3), k * step, 0.45, wrap=True)
+        if k % 2 == 0:
+            mix_into(out, bell(note_freq(n) / 4, 3.5, 1.0), k * step, 0.25, wrap=True)
+    return reverb(lowpass(out, 3000), 0.5, loop=True, room=1.4)
+
+
+def music_pano_classroom(rng):
+    L = 20.0
+    out = _pad([_loop_freq(note_freq(n), L) for n in ("E2", "B2", "G3")], L, 450, "tri")
+    for at, n in ((2.0, "B5"), (7.0, "G5"), (12.0, "F#5"), (17.0, "E5")):
+        mix_into(out, bell(note_freq(n), 3.0, 1.0), at, 0.18, wrap=True)
+    for k in range(int(L / 1.0)):
+        mix_into(out, expdecay(highpass(noise(0.015, rng), 3000), 300), k * 1.0, 0.15, wrap=True)
+    return reverb(out, 0.45, loop=True, room=1.3)
+
+
+def music_pano_archive(rng):
+    L = 16.0
+    out = _pad([_loop_freq(f, L) for f in (49.0, 73.4, 103.8)], L, 300)
+    for at in (3.0, 10.0):
+        mix_into(out, creak(rng, 0.8, 60), at, 0.25, wrap=True)
+    return reverb(out, 0.5, loop=True, room=1.5)
+
+
+def music_heartbeat(rng):
+    L = 9.6
+    out = silence(L)
+    for k in range(int(L / 0.8)):
+        mix_into(out, heartjump(rng), k * 0.8, 1.0)
+    pad = _pad([_loop_freq(f, L) for f in (55.0, 58.3)], L, 200)
+    mix_into(out, pad, 0, 0.8)
+    return reverb(out, 0.2, loop=True)
+
+
+def music_chase(rng):
+    L = 9.6
+    beat = 0.4
+    out = _pad([_loop_freq(note_freq(n), L) for n in ("E2", "B2", "F3")], L, 700)
+    for k in range(int(L / beat)):
+        mix_into(out, lowpass(expdecay(noise(0.2, rng, "brown"), 18), 150), k * beat, 1.2)
+        mix_into(out, expdecay(highpass(noise(0.04, rng), 5000), 100), k * beat + beat / 2, 0.25)
+        n = ("E3", "E3", "F3", "E3", "G3", "E3", "F3", "D#3")[k % 8]
+        mix_into(out, lowpass(expdecay(osc(note_freq(n), 0.3, "saw"), 9), 1200), k * beat, 0.35)
+    return reverb(out, 0.2, loop=True)
+
+
+def music_statues(rng):
+    """A children's counting tune on a music box, a little too slow, with a ticking clock."""
+    L = 12.8
+    out = silence(L)
+    tune = ["G5", "E5", "G5", "E5", "A5", "G5", "E5", None, "D5", "E5", "G5", "E5", "D5", "C5", None, None]
+    step = L / len(tune)
+    for k, n in enumerate(tune):
+        if n:
+            mix_into(out, bell(note_freq(n), 1.6, 3.0), k * step, 0.5, wrap=True)
+        mix_into(out, expdecay(highpass(noise(0.015, rng), 3000), 300), k * step, 0.12, wrap=True)
+    pad = _pad([_loop_freq(note_freq(n), L) for n in ("C3", "G3")], L, 300, "sine")
+    mix_into(out, pad, 0, 0.6)
+    return reverb(out, 0.35, loop=True)
+
+
+def music_bell_tower(rng):
+    L = 16.0
+    out = _pad([_loop_freq(f, L) for f in (65.4, 98.0)], L, 300)
+    for at in (0.0, 8.0):
+        toll = bell(130.8, 7.0, 0.5)
+        mix_into(toll, bell(261.6 * 1.19, 5.0, 0.7), 0, 0.4)
+        mix_into(out, toll, at, 0.7, wrap=True)
+    mix_into(out, gain(wind(rng), 0.3), 2.0, 1.0, wrap=True)
+    return reverb(out, 0.5, loop=True, room=1.6)
+
+
+def music_dawn(rng):
+    L = 24.0
+    out = silence(L)
+    for k, ch in enumerate((("C3", "G3", "E4"), ("A2", "E3", "C4"), ("F2", "C3", "A3"), ("G2", "D3", "B3"))):
+        mix_into(out, envelope(_pad([_loop_freq(note_freq(n), L) for n in ch], L / 4 + 1.0, 700, "tri"), 1.0, 1.0), k * L / 4, 1.0, wrap=True)
+    for k, n in enumerate(["E5", "G5", "C6", "B5", "A5", "G5", "E5", "D5", "C5", "D5", "E5", "G5"]):
+        mix_into(out, bell(note_freq(n), 3.0, 1.5), k * L / 12, 0.3, wrap=True)
+    return reverb(out, 0.45, loop=True, room=1.3)
+
+
+MUSIC.update({"rain_night": music_rain_night, "corridor_drone": music_corridor_drone, "classroom_hum": music_classroom_hum,
+              "piano_broken": music_piano_broken, "pano_classroom": music_pano_classroom, "pano_archive": music_pano_archive,
+              "heartbeat": music_heartbeat, "chase": music_chase, "statues": music_statues, "bell_tower": music_bell_tower,
+              "dawn": music_dawn})
