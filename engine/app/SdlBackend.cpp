@@ -173,7 +173,13 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
 
     self->mPlatform = std::make_shared<SdlPlatform>(self->mWindow);
     if (options.installPlatform) Eng::Platform::Set(self->mPlatform);
-    if (options.interactive) SDL_StartTextInput();
+    // SDL starts text input with the video subsystem; it follows input-field focus
+    // instead (InputField tells the platform), so no input method pops up over a
+    // screen without a field. A field focused before the backend came up keeps it.
+    if (InputField::TextInputFocus())
+        InputField::TextInputFocus()->RefreshTextInput();
+    else
+        SDL_StopTextInput();
     Log::Info("[app] SDL video driver " + self->VideoDriver() + ", drawable " +
               std::to_string(self->DrawableWidth()) + "x" + std::to_string(self->DrawableHeight()) +
               (self->mRenderer->Flavor() == GlFlavor::ES3 ? ", GL ES 3" : ", GL 3.3 core"));

@@ -92,8 +92,15 @@ std::string SdlPlatform::OSName() const {
 }
 
 void SdlPlatform::StartTextInput(int x, int y, int w, int h) {
-    SDL_Rect r{x, y, w, h};
-    SDL_SetTextInputRect(&r);
+    if (mWindow) {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(mWindow, &ww, &wh);
+        SDL_GL_GetDrawableSize(mWindow, &dw, &dh);
+        const float sx = dw > 0 && ww > 0 ? float(ww) / float(dw) : 1.0f;
+        const float sy = dh > 0 && wh > 0 ? float(wh) / float(dh) : 1.0f;
+        SDL_Rect r{int(x * sx), int(y * sy), std::max(1, int(w * sx)), std::max(1, int(h * sy))};
+        SDL_SetTextInputRect(&r);
+    }
     SDL_StartTextInput();
 }
 

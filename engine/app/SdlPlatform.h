@@ -31,14 +31,15 @@ public:
 
     // The IME composition in progress (UTF-8) and the cursor in it, in UTF-16
     // units; empty when nothing is being composed. Input fields draw it.
-    std::string CompositionText() const;
-    int CompositionCursor() const;
+    std::string CompositionText() const override;
+    int CompositionCursor() const override;
     void SetComposition(std::string text, int cursor);
 
     // Text input for an input field: on while one is being edited, with the IME's
-    // candidate window placed near `x, y, w, h` (window pixels, top-left origin).
-    void StartTextInput(int x, int y, int w, int h);
-    void StopTextInput();
+    // candidate window placed near `x, y, w, h` (drawable pixels, top-left origin;
+    // turned into window coordinates for SDL, which differ on high-density displays).
+    void StartTextInput(int x, int y, int w, int h) override;
+    void StopTextInput() override;
 
     // The window is gone: sizes fall back to the headless defaults.
     void DetachWindow() { mWindow = nullptr; }

@@ -1,6 +1,6 @@
 // Eng::PlatformServices: what the game asks of the device (screen size, clipboard, links,
-// quitting, network, OS name). The defaults work headless with no window; the SDL backend
-// installs a subclass with Eng::Platform::Set.
+// quitting, network, OS name, text input with an input method). The defaults work headless with no window;
+// the SDL backend installs a subclass with Eng::Platform::Set.
 #pragma once
 
 #include <atomic>
@@ -32,6 +32,16 @@ public:
     // Asks the frame loop to end; it reads QuitRequested() once per frame.
     virtual void Quit() { mQuit = true; }
     virtual bool QuitRequested() const { return mQuit; }
+
+    // Text input for the focused input field: on, with the input method's candidate
+    // window placed near the field at x, y, w, h (screen pixels, top-left origin);
+    // off when no field has focus. Headless: nothing to switch.
+    virtual void StartTextInput(int /*x*/, int /*y*/, int /*w*/, int /*h*/) {}
+    virtual void StopTextInput() {}
+    // The input method's composition in progress (UTF-8) and its cursor in UTF-16
+    // units; headless: none.
+    virtual std::string CompositionText() const { return {}; }
+    virtual int CompositionCursor() const { return 0; }
 
     virtual bool HasNetwork() const { return true; }
     // "linux", "windows", "android", "ios" or "macos".

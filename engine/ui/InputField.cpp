@@ -9,6 +9,7 @@
 #include "engine/core/Utf16.h"
 #include "engine/scene/EventSystem.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
@@ -39,6 +40,30 @@ Event<bool>& InputField::TextInputFocusChanged() {
 
 InputField* InputField::TextInputFocus() {
     return sFocus;
+}
+
+Rect InputField::ScreenRect() const {
+    const Rect world = Transform().WorldRect();
+    const UIRoot* root = UIRoot::Current();
+    if (!root) return world;
+    // Screen rows grow downwards: the world top-left corner is the screen's.
+    const Vec2 a = root->UIToScreen(Vec2{world.xMin(), world.yMax()});
+    const Vec2 b = root->UIToScreen(Vec2{world.xMax(), world.yMin()});
+    return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+void InputField::RefreshTextInput() const {
+    const Rect r = ScreenRect();
+    Platform::Get()->StartTextInput(int(std::lround(r.x)), int(std::lround(r.y)), int(std::lround(r.width)),
+                                    int(std::lround(r.height)));
+}
+
+void InputField::NotifyTextInputFocus(bool focused, const InputField* field) {
+    if (focused && field)
+        field->RefreshTextInput();
+    else
+        Platform::Get()->StopTextInput();
+    TextInputFocusChanged().Invoke(focused);
 }
 
 InputField::~InputField() {
@@ -190,7 +215,7 @@ void InputField::ActivateInputField() {
         const bool wasNone = sFocus == nullptr;
         sFocus = this;
         if (EventSystem* es = EventSystem::Current()) es->SetSelected(this);
-        if (wasNone) TextInputFocusChanged().Invoke(true);
+        if (wasNone) NotifyTextInputFocus(true, this);
     }
 }
 
@@ -205,7 +230,7 @@ void InputField::DeactivateInputField() {
         sFocus = nullptr;
         if (EventSystem* es = EventSystem::Current())
             if (es->Selected() == this) es->SetSelected(nullptr);
-        TextInputFocusChanged().Invoke(false);
+        NotifyTextInputFocus(false, nullptr);
     }
     onEndEdit.Invoke(mText);
 }
@@ -316,7 +341,7 @@ void InputField::OnDisable() {
 void InputField::OnDestroy() {
     if (sFocus == this) {
         sFocus = nullptr;
-        TextInputFocusChanged().Invoke(false);
+        NotifyTextInputFocus(false, nullptr);
     }
 }
 

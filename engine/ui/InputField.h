@@ -8,6 +8,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
+#include "engine/scene/Rect.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/Selectable.h"
 
@@ -64,11 +65,17 @@ public:
     // What the text component shows: the text (masked) with the composition.
     std::string DisplayText() const;
 
-    // The focused field, or null. The platform backend polls it each frame to
-    // start or stop its text input and place the IME window.
+    // The focused field, or null. The backend sends it the IME composition.
     static InputField* TextInputFocus();
     // Invoked with true when a field gains focus and false when the last loses it.
+    // Before the listeners run, the platform's text input is started with the
+    // field's screen rect (the IME window opens beside it) or stopped.
     static Event<bool>& TextInputFocusChanged();
+    // Starts the platform's text input again at this field's screen rect (a
+    // platform installed while it had focus, or the field moved).
+    void RefreshTextInput() const;
+    // This field's rect in screen pixels of the current UI root (top-left origin).
+    Rect ScreenRect() const;
 
     void OnPointerClick(PointerEventData& e) override;
     void OnSelect() override {}
@@ -84,6 +91,9 @@ protected:
     void LateUpdate() override;
 
 private:
+    // Focus gained (`field`) or lost by the last field: the platform's text input
+    // follows, then the listeners of TextInputFocusChanged run.
+    static void NotifyTextInputFocus(bool focused, const InputField* field);
     void SetTextInternal(std::string text, bool notify);
     // Keeps only what the content type allows at insertion point `at`.
     std::u16string Filter(std::u16string_view typed, int at) const;

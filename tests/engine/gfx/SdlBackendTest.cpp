@@ -1,7 +1,7 @@
 // The SDL backend on the offscreen driver: no interactive window without a
 // display, SDL input turned into event-system calls (mouse as pointer 0, one
 // touch at a time), window size following, screenshots as PNG files, and the
-// platform services it installs.
+// platform services it installs (text input on only while a field has focus).
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -22,6 +22,7 @@
 #include "engine/scene/KeyEventData.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/ui/InputField.h"
 
 using namespace Eng;
 
@@ -151,6 +152,18 @@ TEST_F(SdlBackendTest, ImeCompositionIsKeptUntilTheTextArrives) {
     Push(text);
     backend->PumpInput(*events);
     EXPECT_EQ(backend->Platform().CompositionText(), "");
+}
+
+TEST_F(SdlBackendTest, TextInputIsOnOnlyWhileAnInputFieldHasFocus) {
+    EXPECT_EQ(Platform::Get().get(), &backend->Platform());
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Node* n = root->Layer(UILayer::Common)->CreateChild("field");
+    n->Transform().SetSizeDelta(Vec2{400, 60});
+    auto* field = n->AddComponent<InputField>();
+    field->ActivateInputField();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    field->DeactivateInputField();
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(SdlBackendTest, ScreenshotOfTheNextFrameIsAPngOfTheDrawableSize) {

@@ -1,5 +1,6 @@
 // Input fields: focus by tap, typing through the event system, UTF-16 limits,
-// password masking, composition text and end of editing.
+// password masking, composition text, end of editing and the platform's text input
+// following focus.
 #include "engine/ui/InputField.h"
 
 #include "UiTestScene.h"
@@ -109,6 +110,43 @@ TEST_F(InputFieldTest, IntegerFieldDropsOtherCharacters) {
     Tap(Vec2{0, 0});
     events.TextInput("-1a2.3-");
     EXPECT_EQ(field->GetText(), "-123");
+}
+
+// Platform services that remember how text input was switched.
+class TextInputRecorder : public PlatformServices {
+public:
+    std::vector<std::string> calls;  // "start x y w h" or "stop", in order
+    void StartTextInput(int x, int y, int w, int h) override {
+        calls.push_back("start " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) +
+                        " " + std::to_string(h));
+    }
+    void StopTextInput() override { calls.push_back("stop"); }
+};
+
+TEST_F(InputFieldTest, PlatformTextInputFollowsFocusAtTheFieldsScreenRect) {
+    auto recorder = std::make_shared<TextInputRecorder>();
+    Platform::Set(recorder);
+    Node* n = MakeNode("other", Vec2{-500, 300}, Vec2{200, 100});
+    n->AddComponent<HitArea>();
+    auto* other = n->AddComponent<InputField>();
+    Frame();
+    const Vec2 topLeft = Screen(Vec2{-200, 30}), otherTopLeft = Screen(Vec2{-600, 350});
+    const float scale = root.ScaleFactor();
+    auto start = [&](Vec2 at, float w, float h) {
+        return "start " + std::to_string(std::lround(at.x)) + " " + std::to_string(std::lround(at.y)) + " " +
+               std::to_string(std::lround(w * scale)) + " " + std::to_string(std::lround(h * scale));
+    };
+    std::vector<int> changed;
+    const int id = InputField::TextInputFocusChanged().AddListener([&](bool on) { changed.push_back(on); });
+
+    Tap(Vec2{0, 0});
+    Tap(Vec2{-500, 300});  // focus moves: stopped for the first, started at the second
+    other->DeactivateInputField();
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{start(topLeft, 400, 60), "stop",
+                                                         start(otherTopLeft, 200, 100), "stop"}));
+    EXPECT_EQ(changed, (std::vector<int>{1, 0, 1, 0}));
+    InputField::TextInputFocusChanged().RemoveListener(id);
+    Platform::Set(nullptr);
 }
 
 }  // namespace
