@@ -135,8 +135,8 @@ uint8_t ToByte(float v) {
 
 // Local mesh vertices to world GPU vertices with `alpha` multiplied in; the world
 // bounds of what was written come back in x0..y1.
-void WriteVertices(const Affine2D& m, const UIVertex* in, size_t count, float alpha, GpuVertex* out, float& x0,
-                   float& y0, float& x1, float& y1) {
+void WriteVertices(const Affine2D& m, const UIVertex* in, size_t count, float alpha, GpuVertex* out,
+                   float& x0, float& y0, float& x1, float& y1) {
     x0 = y0 = 1e30f, x1 = y1 = -1e30f;
     for (size_t i = 0; i < count; ++i, ++out) {
         const UIVertex& v = in[i];
@@ -492,8 +492,8 @@ void Renderer::Impl::AddGraphicQuads(Node* node, Graphic& graphic, float alpha, 
     }
     batches.back().quadCount += quads;
     stats.quads += quads;
-    drawn.push_back(DrawnGraphic{node, &graphic, tex.get(), tex->SizeGeneration(), base, mesh.vertices.size(),
-                                 alpha});
+    drawn.push_back(
+        DrawnGraphic{node, &graphic, tex.get(), tex->SizeGeneration(), base, mesh.vertices.size(), alpha});
 }
 
 void Renderer::Impl::RefreshResizedGraphics() {

@@ -105,8 +105,8 @@ void PageCurlBook::ShowCurl(Vec2 corner) {
     const Rect page = mTurningLeft ? RightPage() : LeftPage();
     const Vec2 limited = PageCurlGeometry::LimitCorner(page, mTurningLeft, corner);
     mCorner = limited;
-    const std::pair<PageCurl*, const std::shared_ptr<RenderTexture>*> parts[] = {{mFlat.Get(), &mFlatPage},
-                                                                                 {mTurned.Get(), &mTurnedPage}};
+    const std::pair<PageCurl*, const std::shared_ptr<RenderTexture>*> parts[] = {
+        {mFlat.Get(), &mFlatPage}, {mTurned.Get(), &mTurnedPage}};
     for (const auto& [c, drawn] : parts) {
         if (!c) continue;
         if (*drawn) {
@@ -135,8 +135,9 @@ std::shared_ptr<RenderTexture> PageCurlBook::CapturePage(const Ref<Node>& pageRe
         LayoutRebuilder::ForceRebuildLayoutImmediate(page);
         const Affine2D toWorld = node()->Transform().LocalToWorld();
         float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (Vec2 corner : {Vec2{localPage.xMin(), localPage.yMin()}, Vec2{localPage.xMax(), localPage.yMin()},
-                            Vec2{localPage.xMin(), localPage.yMax()}, Vec2{localPage.xMax(), localPage.yMax()}}) {
+        for (Vec2 corner :
+             {Vec2{localPage.xMin(), localPage.yMin()}, Vec2{localPage.xMax(), localPage.yMin()},
+              Vec2{localPage.xMin(), localPage.yMax()}, Vec2{localPage.xMax(), localPage.yMax()}}) {
             const Vec2 w = toWorld.TransformPoint(corner);
             x0 = std::min(x0, w.x), x1 = std::max(x1, w.x);
             y0 = std::min(y0, w.y), y1 = std::max(y1, w.y);
@@ -146,7 +147,8 @@ std::shared_ptr<RenderTexture> PageCurlBook::CapturePage(const Ref<Node>& pageRe
         const float scale = UIRoot::Current() ? UIRoot::Current()->ScaleFactor() : 1.0f;
         const int w = std::clamp(static_cast<int>(std::ceil(view.width * scale)), 1, 2048);
         const int h = std::clamp(static_cast<int>(std::ceil(view.height * scale)), 1, 2048);
-        target = reuse && reuse->Width() == w && reuse->Height() == h ? std::move(reuse) : RenderTexture::Create(w, h);
+        target = reuse && reuse->Width() == w && reuse->Height() == h ? std::move(reuse)
+                                                                      : RenderTexture::Create(w, h);
         renderer->DrawToTexture(*page, view, *target, paperColor);
     }
     if (!wasShown) page->SetActive(false);

@@ -91,16 +91,16 @@ private:
 
     int mCurrent = 0;  // current paper
     FlipState mFlip = FlipState::None;
-    bool mTurningLeft = false;   // the right page turns towards the left (next paper)
-    Vec2 mCorner{0, 0};          // corner now
-    Vec2 mAnimFrom{0, 0};        // corner at the start of the animation
-    Vec2 mAnimTo{0, 0};          // corner at its end
-    float mAnimTime = 0;         // seconds into the animation
-    float mAnimDuration = 0;     // its length
-    bool mAnimCompletes = true;  // the animation ends the flip (false: falls back)
-    Ref<Node> mCurlNode;         // holds the two curl graphics
-    Ref<PageCurl> mFlat;         // the part of the turning sheet still flat
-    Ref<PageCurl> mTurned;       // the folded part
+    bool mTurningLeft = false;                   // the right page turns towards the left (next paper)
+    Vec2 mCorner{0, 0};                          // corner now
+    Vec2 mAnimFrom{0, 0};                        // corner at the start of the animation
+    Vec2 mAnimTo{0, 0};                          // corner at its end
+    float mAnimTime = 0;                         // seconds into the animation
+    float mAnimDuration = 0;                     // its length
+    bool mAnimCompletes = true;                  // the animation ends the flip (false: falls back)
+    Ref<Node> mCurlNode;                         // holds the two curl graphics
+    Ref<PageCurl> mFlat;                         // the part of the turning sheet still flat
+    Ref<PageCurl> mTurned;                       // the folded part
     std::shared_ptr<RenderTexture> mFlatPage;    // drawn page on the flat part (null: paper)
     std::shared_ptr<RenderTexture> mTurnedPage;  // drawn page on the folded part (null: paper)
 };

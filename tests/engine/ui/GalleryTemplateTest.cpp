@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "UiTestScene.h"
+#include "engine/gfx/AlphaMask.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/TemplateLibrary.h"
-#include "engine/gfx/AlphaMask.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CircleMask.h"
 #include "engine/ui/Image.h"
