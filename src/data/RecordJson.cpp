@@ -8,6 +8,8 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -329,9 +331,178 @@ Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bo
     return {};
 }
 
+// A large padded text whose root is a record is read in pieces: simdjson On Demand finds the
+// root's fields and the span of every member of each list of records, then several threads
+// parse the members one by one with small parsers of their own and build the records. No
+// tree of the whole document is made, which halves the peak memory and avoids the page
+// faults of its fresh buffers; the text stays until the records are built.
+struct RootPart {
+    const Refl::FieldDesc* field = nullptr;  // matched field; null for an unknown key (only checked)
+    bool list = false;                       // a list of records whose members are in `spans`
+    std::vector<std::string_view> spans;     // list: its record members; otherwise: the one value
+    std::vector<std::string_view> dropped;   // list: members that are not records (only checked)
+};
+
+Eng::Status JsonFail(error_code error) {
+    return Eng::Fail(std::string("JSON: ") + error_message(error));
+}
+
+bool IsRecordList(const TypeDesc& t) {
+    return t.kind == Kind::Vector && t.elem().kind == Kind::SharedPtr && t.elem().elem().kind == Kind::Record;
+}
+
+// The text of one value, consuming it.
+simdjson_result<std::string_view> ValueSpan(ondemand::value& value) {
+    ondemand::json_type type;
+    if (auto error = value.type().get(type)) return error;
+    if (type == ondemand::json_type::object) {
+        ondemand::object o;
+        if (auto error = value.get_object().get(o)) return error;
+        return o.raw_json();
+    }
+    if (type == ondemand::json_type::array) {
+        ondemand::array a;
+        if (auto error = value.get_array().get(a)) return error;
+        return a.raw_json();
+    }
+    return value.raw_json_token();
+}
+
+Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std::vector<RootPart>& parts) {
+    ondemand::parser parser;
+    ondemand::document doc;
+    if (auto error = parser.iterate(data, size, size + SIMDJSON_PADDING).get(doc)) return JsonFail(error);
+    ondemand::object root;
+    if (auto error = doc.get_object().get(root)) return JsonFail(error);
+    const auto& fields = t.fields;
+    const std::size_t count = fields.size();
+    std::size_t hint = 0;
+    for (auto item : root) {
+        ondemand::field field;
+        if (auto error = std::move(item).get(field)) return JsonFail(error);
+        std::string_view key;
+        if (auto error = field.unescaped_key().get(key)) return JsonFail(error);
+        RootPart part;
+        for (std::size_t n = 0; n < count; ++n) {
+            std::size_t i = hint + n < count ? hint + n : hint + n - count;
+            if (KeyEquals(key, fields[i].name)) {
+                part.field = &fields[i];
+                hint = i + 1 < count ? i + 1 : 0;
+                break;
+            }
+        }
+        ondemand::value& value = field.value();
+        ondemand::json_type type;
+        if (auto error = value.type().get(type)) return JsonFail(error);
+        if (part.field && type == ondemand::json_type::array && IsRecordList(part.field->type())) {
+            part.list = true;
+            ondemand::array members;
+            if (auto error = value.get_array().get(members)) return JsonFail(error);
+            for (auto member : members) {
+                ondemand::value v;
+                if (auto error = member.get(v)) return JsonFail(error);
+                ondemand::json_type memberType;
+                if (auto error = v.type().get(memberType)) return JsonFail(error);
+                std::string_view span;
+                if (auto error = ValueSpan(v).get(span)) return JsonFail(error);
+                (memberType == ondemand::json_type::object ? part.spans : part.dropped).push_back(span);
+            }
+        } else {
+            std::string_view span;
+            if (auto error = ValueSpan(value).get(span)) return JsonFail(error);
+            part.spans.push_back(span);
+        }
+        parts.push_back(std::move(part));
+    }
+    const char* rest = nullptr;
+    if (doc.current_location().get(rest) != OUT_OF_BOUNDS) return Eng::Fail("JSON: text after the root value");
+    return {};
+}
+
+// Parses every span into the matching slot of the record list `obj`.
+Eng::Status ReadSpansInParallel(const std::vector<std::string_view>& spans, const TypeDesc& t, void* obj) {
+    const TypeDesc& e = t.elem();
+    t.resize(obj, spans.size());
+    constexpr std::size_t BATCH = 16;  // members taken at a time: sizes vary a lot between lists
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::string firstError;
+    std::mutex errorLock;
+    auto work = [&] {
+        tInWorker = true;
+        dom::parser parser;
+        for (;;) {
+            std::size_t from = next.fetch_add(BATCH, std::memory_order_relaxed);
+            if (from >= spans.size() || failed.load(std::memory_order_relaxed)) break;
+            std::size_t to = std::min(spans.size(), from + BATCH);
+            for (std::size_t i = from; i < to; ++i) {
+                dom::element el;
+                // The span lies inside the padded text, so the parser may read past its end.
+                if (auto error = parser.parse(spans[i].data(), spans[i].size(), false).get(el)) {
+                    std::lock_guard lock(errorLock);
+                    if (!failed.exchange(true)) firstError = std::string("JSON: ") + error_message(error);
+                    break;
+                }
+                ReadValue(el, e, t.slot(obj, i));
+            }
+        }
+        tInWorker = false;
+    };
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, (spans.size() + BATCH - 1) / BATCH));
+    std::vector<std::thread> pool;
+    for (unsigned k = 1; k < threads; ++k) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer threads: the others take more batches
+        }
+    }
+    work();
+    for (auto& th : pool) th.join();
+    if (failed) return Eng::Fail(firstError);
+    return {};
+}
+
+Eng::Status ReadLargeRecord(const char* data, std::size_t size, std::string* release, const TypeDesc& t,
+                            void* obj) {
+    std::vector<RootPart> parts;
+    if (auto st = SplitRoot(data, size, t, parts); !st) return st;
+    dom::parser parser;
+    auto check = [&](std::string_view span, dom::element& el) -> Eng::Status {
+        if (auto error = parser.parse(span.data(), span.size(), false).get(el)) return JsonFail(error);
+        return {};
+    };
+    for (const auto& part : parts) {
+        dom::element el;
+        if (part.list) {
+            for (auto span : part.dropped)
+                if (auto st = check(span, el); !st) return st;
+            void* list = part.field->access(obj);
+            part.field->type().clear(list);
+            if (auto st = ReadSpansInParallel(part.spans, part.field->type(), list); !st) return st;
+        } else {
+            if (auto st = check(part.spans.front(), el); !st) return st;
+            if (part.field) ReadValue(el, part.field->type(), part.field->access(obj));
+        }
+    }
+    std::vector<RootPart>().swap(parts);
+    if (release) std::string().swap(*release);
+    return {};
+}
+
 Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* release, const TypeDesc& t,
                  void* obj) {
     if (size == 0) return Eng::Fail("JSON: empty text");
+    // Only for a fresh object (ReadConsuming): a failure here may come after some fields
+    // were read.
+    if (size > SHARED_PARSER_LIMIT && !copy && release && t.kind == Kind::Record) {
+        std::size_t start = 0;
+        while (start < size && (data[start] == ' ' || data[start] == '\t' || data[start] == '\n' || data[start] == '\r'))
+            ++start;
+        // Another root kind goes the whole-tree way, which words the error.
+        if (start < size && data[start] == '{') return ReadLargeRecord(data, size, release, t, obj);
+    }
     if (size > SHARED_PARSER_LIMIT) {
         dom::parser parser;
         // Sized once for this text, its big buffers on huge pages: a fresh parser otherwise
