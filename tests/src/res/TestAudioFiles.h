@@ -7,8 +7,8 @@
 
 namespace QelTest {
 
-// A mono 16-bit PCM WAV of `seconds` of a 440 Hz tone at `rate` frames per second.
-inline std::string WavBytes(float seconds = 0.5f, int rate = 48000) {
+// A mono 16-bit PCM WAV of `seconds` of a `hz` tone at `rate` frames per second.
+inline std::string WavBytes(float seconds = 0.5f, int rate = 48000, double hz = 440.0) {
     const uint32_t frames = static_cast<uint32_t>(seconds * static_cast<float>(rate));
     const uint32_t dataBytes = frames * 2;
     std::string out;
@@ -32,7 +32,7 @@ inline std::string WavBytes(float seconds = 0.5f, int rate = 48000) {
     out += "data";
     u32(dataBytes);
     for (uint32_t i = 0; i < frames; ++i) {
-        const double v = std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate) * 16000.0;
+        const double v = std::sin(2.0 * 3.14159265358979 * hz * i / rate) * 16000.0;
         u16(static_cast<uint16_t>(static_cast<int16_t>(v)));
     }
     return out;
