@@ -121,4 +121,63 @@ TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
     EXPECT_GT(files, 6);
 }
 
+// Plain text of a reading package over a megabyte, so that it is read in pieces.
+std::string LargeReadingJson(const std::string& tail) {
+    std::string json = "{ \"Extra\" : {\"a\":[1,{\"b\":null}]},\n \"rep\\u006cies\":[";
+    for (int i = 1; i <= 8000; ++i) {
+        json += R"({"CONID":)" + std::to_string(i) + R"(,"cont":"第)" + std::to_string(i) +
+                R"(句\n\"引号\"","voices":["v/)" + std::to_string(i) + R"(.ogg",null],"skyinfo":null,)" +
+                R"("optionlist":[{"opid":)" + std::to_string(i) + R"(,"title":"推开门"},null]},)";
+        if (i % 500 == 0) json += " null , 7 , [1,2] , \"x\" ,\n";
+    }
+    json += R"({"conid":8001}], "branchs":[{"branchid":1}], "BRANCHS":[{"branchid":9,"chapterids":[3,4]}],)";
+    json += R"("chapterstruct":[)";
+    for (int c = 1; c <= 300; ++c)
+        json += R"({"chapterid":)" + std::to_string(c) + R"(,"nodelist":[{"conid":1},null,{"conid":2}]},)";
+    json += R"({"chapterid":301}], "chapters":[{"chapterid":1}], "chapters":null)" + tail + "}";
+    return json;
+}
+
+TEST(PackageReader, LargePlainTextsReadLikeTheWholeTreeReader) {
+    std::string json = LargeReadingJson("");
+    ASSERT_GT(json.size(), 1u << 20);
+    auto whole = RecordJson::FromJson<JReadDataMaps>(json);  // an unpadded view: one document tree
+    ASSERT_TRUE(whole.ok()) << whole.error();
+    std::string plain = json;
+    plain.reserve(plain.size() + RecordJson::PADDING);
+    JReadDataMaps pieces;
+    ASSERT_TRUE(PackageReader::ParsePlain(plain, pieces).ok());
+    EXPECT_TRUE(plain.empty());  // the text is freed once read
+    EXPECT_EQ(RecordJson::ToJson(pieces), RecordJson::ToJson(*whole));
+    ASSERT_EQ(pieces.replies.size(), 8001u);
+    EXPECT_EQ(pieces.replies[41]->conid, 42);
+    EXPECT_EQ(pieces.replies[41]->cont, "第42句\n\"引号\"");
+    EXPECT_EQ(pieces.replies[41]->voices, (std::vector<std::string>{"v/42.ogg", ""}));
+    EXPECT_EQ(pieces.replies[41]->optionlist.size(), 1u);
+    ASSERT_EQ(pieces.branchs.size(), 1u);
+    EXPECT_EQ(pieces.branchs[0]->branchid, 9);
+    EXPECT_TRUE(pieces.chapters.empty());
+    ASSERT_EQ(pieces.chapterstruct.size(), 301u);
+    EXPECT_EQ(pieces.chapterstruct[299]->nodelist.size(), 2u);
+}
+
+TEST(PackageReader, LargePlainTextsWithAnyFaultFail) {
+    std::string good = LargeReadingJson("");
+    std::string brokenMember = good;
+    brokenMember.replace(brokenMember.find(R"({"CONID":77,)"), 12, R"({"CONID":77 )");
+    std::string badDropped = good;
+    badDropped.replace(badDropped.find(" 7 ,"), 4, " tru ,");
+    const std::string bad[] = {LargeReadingJson(R"(,"Extra":[1,})"), LargeReadingJson(",\"x\":nul"),
+                               good + " {}", good.substr(0, good.size() - 1), brokenMember, badDropped};
+    for (const auto& text : bad) {
+        std::string plain = text;
+        plain.reserve(plain.size() + RecordJson::PADDING);
+        JReadDataMaps maps;
+        maps.chapters.push_back(std::make_shared<JChapterMap>());
+        EXPECT_FALSE(PackageReader::ParsePlain(plain, maps).ok()) << text.substr(text.size() - 40);
+        EXPECT_EQ(maps.chapters.size(), 1u);  // the target is kept
+        EXPECT_FALSE(RecordJson::FromJson<JReadDataMaps>(text).ok());  // and the tree reader agrees
+    }
+}
+
 }  // namespace
