@@ -42,6 +42,13 @@ void AudioClipRes::DoLoadAsync(std::function<void()> finish) {
             finish();
             return;
         }
+        if (resp.status == 0 && resp.error.empty()) {
+            // Ended without an answer and without a transport error.
+            JLog::E("LocalAudio Request Not Done! Url:" + self->mFullPath);
+            self->OnResLoadFaild();
+            finish();
+            return;
+        }
         if (!resp.ok()) {
             JLog::E("Load LocalAudio Error:" + resp.ErrorText() + ",path:" + address);
             self->OnResLoadFaild();

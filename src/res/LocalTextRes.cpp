@@ -37,7 +37,11 @@ void LocalTextRes::DoLoadAsync(std::function<void()> finish) {
             finish();  // released meanwhile; the object may serve another name now
             return;
         }
-        if (!resp.ok()) {
+        if (resp.status == 0 && resp.error.empty()) {
+            // Ended without an answer and without a transport error.
+            JLog::E("LocalText Request Not Done! Url:" + self->mFullPath);
+            self->OnResLoadFaild();
+        } else if (!resp.ok()) {
             JLog::E("Load LocalText Error:" + resp.ErrorText() + ",path:" + address);
             self->OnResLoadFaild();
         } else if (self->RefCount() <= 0) {

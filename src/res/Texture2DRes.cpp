@@ -55,6 +55,13 @@ void Texture2DRes::DoLoadAsync(std::function<void()> finish) {
             finish();
             return;
         }
+        if (resp.status == 0 && resp.error.empty()) {
+            // Ended without an answer and without a transport error.
+            JLog::E("Texture2DRes Request Not Done! Url:" + self->mFullPath);
+            self->OnResLoadFaild();
+            finish();
+            return;
+        }
         if (!resp.ok()) {
             JLog::E("Res:" + address + ", Request Errors:" + resp.ErrorText());
             self->OnResLoadFaild();

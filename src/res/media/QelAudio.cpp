@@ -34,13 +34,33 @@ void QelAudio::PlayResSound(const std::string& name) {
     if (auto clip = GetClip("Sound/", name)) Eng::Audio::PlaySound(clip, 1.0f, false);
 }
 
-void QelAudio::PlayResBgm(const std::string& name) {
-    auto clip = GetClip("Music/", name);
-    if (!clip) return;
+void QelAudio::StartBgm(const std::shared_ptr<Eng::AudioClip>& clip) {
     // A fading switch still running would otherwise replace this track when it completes.
     QelAudioUtils::Instance().KillFades();
     Eng::Audio::SetMusicFade(1.0f);
     Eng::Audio::PlayMusic(clip, true);
+}
+
+void QelAudio::PlayResBgm(const std::string& name) {
+    mWantedBgm = name;
+    auto it = mAudioMap.find(name);
+    if (it != mAudioMap.end() && it->second) {
+        StartBgm(it->second);
+        return;
+    }
+    // Music is long: decode it off the main thread.
+    const std::string asset = "Music/" + name;
+    mLoader->Add2Load(asset, [this, name, asset](bool ok, Res& res) {
+        std::shared_ptr<Eng::AudioClip> clip = ok ? res.AssetAs<Eng::AudioClip>() : nullptr;
+        if (!clip) {
+            mLoader->ReleaseRes(asset);  // not stored: a later call tries again
+            return;
+        }
+        mAudioMap[name] = clip;
+        mAssetOf[name] = asset;
+        if (mWantedBgm == name) StartBgm(clip);
+    });
+    mLoader->LoadAsync();
 }
 
 void QelAudio::ReleaseResSound(const std::string& name) {
@@ -55,6 +75,7 @@ void QelAudio::ReleaseResSound(const std::string& name) {
 }
 
 void QelAudio::ResetForTests() {
+    mWantedBgm.clear();
     mAudioMap.clear();
     mAssetOf.clear();
     mLoader->ReleaseAllRes();

@@ -33,7 +33,9 @@ public:
     // "Sound/" + name once on the sound channel; an unknown name plays nothing.
     void PlayResSound(const std::string& name);
     void PlayClick() { PlayResSound(CLICK); }
-    // "Music/" + name looping on the music channel, replacing the current music.
+    // "Music/" + name looping on the music channel, replacing the current music. A track
+    // not loaded yet is decoded on a worker and starts when it arrives (a frame or two
+    // later), unless another track was asked for meanwhile.
     void PlayResBgm(const std::string& name);
     void PlayMainBgm() { PlayResBgm(Main); }
     void PlayDoorBgm() { PlayResBgm(DoorBgm); }
@@ -48,10 +50,13 @@ private:
     QelAudio();
     // The clip under `name`, loaded from `folder` + name when not stored; null when absent.
     std::shared_ptr<Eng::AudioClip> GetClip(const std::string& folder, const std::string& name);
+    // Plays a music clip now (the built-in track replaces any fading switch).
+    static void StartBgm(const std::shared_ptr<Eng::AudioClip>& clip);
 
     std::map<std::string, std::shared_ptr<Eng::AudioClip>> mAudioMap;  // clips loaded so far
     std::map<std::string, std::string> mAssetOf;                       // name -> the asset name it came from
     std::shared_ptr<ResLoader> mLoader;                                // holds the built-in clips
+    std::string mWantedBgm;                                            // the music last asked for
 };
 
 }  // namespace Qel

@@ -3,13 +3,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "ResTestEnv.h"
 #include "TestAudioFiles.h"
 #include "engine/core/Tweens.h"
 #include "engine/media/Audio.h"
 #include "engine/media/AudioClip.h"
+#include "src/core/GlobalPath.h"
 #include "src/core/StartupHooks.h"
+#include "src/res/framework/BuiltinRes.h"
 #include "src/res/media/QelAudio.h"
 #include "src/res/media/QelAudioUtils.h"
 
@@ -132,11 +137,39 @@ TEST_F(QelAudioTest, BuiltInSoundsAreKeptAndUnknownOnesRetried) {
 
     WriteBuiltin("Music/vantro_main.ogg", std::string());  // an empty file is no clip
     QelAudio::Instance().PlayMainBgm();
+    mApp->Step(3);
     EXPECT_FALSE(Eng::Audio::IsMusicPlaying());
+    EXPECT_FALSE(QelAudio::Instance().HasClip(QelAudio::Main));
     WriteBuiltin("Music/door_bgm.wav", WavBytes(1.0f));
     QelAudio::Instance().PlayDoorBgm();
-    EXPECT_TRUE(Eng::Audio::IsMusicPlaying());
+    ASSERT_TRUE(StepUntil([] { return Eng::Audio::IsMusicPlaying(); }, 5));
     EXPECT_TRUE(QelAudio::Instance().HasClip(QelAudio::DoorBgm));
+    // A track asked for and then replaced before it arrived does not start.
+    WriteBuiltin("Music/other.wav", WavBytes(1.0f, 48000, 880));
+    QelAudio::Instance().PlayResBgm("other");
+    QelAudio::Instance().PlayDoorBgm();  // stored: plays at once
+    mApp->Step(3);
+    EXPECT_TRUE(QelAudio::Instance().HasClip("other"));
+    EXPECT_NEAR(mCrossings, 7, 1);  // still the 440 Hz door track
+}
+
+TEST_F(QelAudioTest, EveryPackedBuiltInNameResolvesAndTheClickPlays) {
+    const char* repo = std::getenv("QEL_REPO_DIR");
+    if (!repo) GTEST_SKIP() << "QEL_REPO_DIR not set";
+    const std::filesystem::path root(repo);
+    std::ifstream table(root / "tools/gen/builtin-assets.txt");
+    if (!table) GTEST_SKIP() << "no built-in table";
+    GlobalPath::InitPath(mData.string(), (root / "assets").string());
+    int names = 0;
+    for (std::string line; std::getline(table, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const std::string name = line.substr(0, line.find_first_of(" |"));
+        EXPECT_TRUE(BuiltinRes::FindBuiltinFile(name).ok()) << name;
+        ++names;
+    }
+    EXPECT_GT(names, 10);
+    QelAudio::Instance().PlayClick();
+    EXPECT_TRUE(QelAudio::Instance().HasClip(QelAudio::CLICK));
 }
 
 TEST_F(QelAudioTest, StartUpVolumesReachTheChannels) {
