@@ -54,7 +54,8 @@ def _ffmpeg(args):
 
 
 def _x264(out, extra_inputs, vf, frames, fps, seconds, wav):
-    _ffmpeg(extra_inputs + ["-i", wav, "-vf", vf, "-frames:v", str(frames), "-t", str(seconds), "-r", str(fps),
+    # Length comes from -t alone: capping frames makes ffmpeg cut the buffered audio short.
+    _ffmpeg(extra_inputs + ["-i", wav, "-vf", vf, "-t", str(seconds), "-r", str(fps),
                             "-c:v", "libx264", "-preset", "medium", "-crf", "32", "-pix_fmt", "yuv420p", "-threads", "1",
                             "-x264-params", "threads=1:lookahead-threads=1:sliced-threads=0",
                             "-c:a", "aac", "-b:a", "64k", "-ac", "1", "-ar", "44100",
@@ -89,9 +90,9 @@ def video(out, kind, detail, rng):
             vf = ",".join(txt) + ",drawbox=x='%d+(t-0.6)/0.9*%d':y=%d+10*sin(t*9):w=%d:h=%d:color=0xE8E2D6@0.95:t=fill" % (
                 int(w * 0.3), int(w * 0.12), int(h * 0.56), int(w * 0.012), int(h * 0.05))
             vf += ",fade=t=in:st=0:d=0.4,fade=t=out:st=%.1f:d=0.4,format=yuv420p" % (seconds - 0.4)
-            _x264(out, ["-loop", "1", "-framerate", str(fps), "-i", bgp], vf, frames, fps, seconds, wav)
+            _x264(out, ["-loop", "1", "-framerate", str(fps), "-t", str(seconds), "-i", bgp], vf, frames, fps, seconds, wav)
         else:
-            # Rain: one painted window, rain streaks as frames (the loop repeats every 1 s of streaks).
+            # Rain: one painted window under a layer of streaks scrolling down and wrapping.
             c = Canvas(w, h, palette.NEAR_BLACK)
             scenes.rain_window(c, rng)
             bgp = os.path.join(d, "bg.png")
@@ -104,10 +105,11 @@ def video(out, kind, detail, rng):
                 streak.line(x, y, x - 4, y + 40, 2, palette.MOON, 0.35)
             sp = os.path.join(d, "rain.png")
             streak.save_png(sp, alpha=True)
-            vf = ("[1:v]loop=-1:1:0,scroll=vertical=0.02[r];[0:v][r]overlay=0:0:shortest=1,"
-                  "format=yuv420p")
-            _ffmpeg(["-loop", "1", "-framerate", str(fps), "-i", bgp, "-loop", "1", "-framerate", str(fps), "-i", sp, "-i", wav,
-                     "-filter_complex", vf, "-frames:v", str(frames), "-t", str(seconds), "-r", str(fps),
+            # 0.025 of the height per frame over 120 frames is exactly three wraps: the clip loops.
+            vf = "[1:v]scroll=vertical=0.025[r];[0:v][r]overlay=0:0:shortest=1,format=yuv420p"
+            _ffmpeg(["-loop", "1", "-framerate", str(fps), "-t", str(seconds), "-i", bgp,
+                     "-loop", "1", "-framerate", str(fps), "-t", str(seconds), "-i", sp, "-i", wav,
+                     "-filter_complex", vf, "-t", str(seconds), "-r", str(fps),
                      "-c:v", "libx264", "-preset", "medium", "-crf", "32", "-pix_fmt", "yuv420p", "-threads", "1",
                      "-x264-params", "threads=1:lookahead-threads=1:sliced-threads=0",
                      "-map", "2:a", "-c:a", "aac", "-b:a", "64k", "-ac", "1", "-ar", "44100",
@@ -202,12 +204,23 @@ def make(row, root):
     return out
 
 
+# Files that release 2 of the story replaces (content/demo/release2/media/<file>); written
+# only with --release2 DIR.
+RELEASE2 = [dict(file="cg/class_photo.png", kind="picture", detail="1920x1080", recipe="scene:class_photo_clear_cg",
+                 note="the same photo, the last face clearly hers")]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=os.path.join(HERE, "..", "..", "content", "demo", "media"))
     ap.add_argument("--only", nargs="*")
+    ap.add_argument("--release2", metavar="DIR", help="also write the release-2 replacements under DIR")
     a = ap.parse_args()
     total = 0
+    if a.release2:
+        for row in RELEASE2:
+            path = make(row, a.release2)
+            print("%-32s %8d  (release 2)" % (row["file"], os.path.getsize(path)))
     for row in read_table():
         if a.only and row["file"] not in a.only:
             continue

@@ -93,7 +93,17 @@ def _class_photo(c, rng, blur_face=True):
             c.ellipse(x, y + r * 3.2, r * 1.6, r * 1.8, (44, 44, 50))
             c.circle(x, y, r, (170, 160, 146))
             c.ellipse(x, y - r * 0.6, r * 1.05, r * 0.6, (40, 36, 36))
-    if blur_face:
+    if blur_face == "clear":
+        # Release 2: the extra face is plainly her: pale skin, black bob, dark eyes.
+        x, y = W * 0.93, H * 0.3
+        c.ellipse(x, y + r * 3.2, r * 1.6, r * 1.8, (170, 172, 180))
+        c.ellipse(x, y - r * 0.1, r * 1.25, r * 1.2, (14, 14, 18))
+        c.circle(x, y + r * 0.1, r * 0.95, mix(P.BONE, (170, 190, 205), 0.35))
+        c.ellipse(x, y - r * 0.55, r * 1.0, r * 0.45, (14, 14, 18))
+        c.circle(x - r * 0.35, y + r * 0.1, r * 0.12, P.NEAR_BLACK)
+        c.circle(x + r * 0.35, y + r * 0.1, r * 0.12, P.NEAR_BLACK)
+        c.line(x - r * 0.25, y + r * 0.55, x + r * 0.25, y + r * 0.55, max(1, r * 0.08), P.ACCENT)
+    elif blur_face:
         # The extra face at the back row's end: soft and pale, no features.
         x, y = W * 0.93, H * 0.3
         c.glow(x, y, r * 2.2, r * 2.4, P.BONE, 0.6)
@@ -425,7 +435,7 @@ def card_big(c, rng):
     out = [dict(text="学籍卡", x="%d" % (fx + front.w * 0.06), y="%d" % (fy + front.h * 0.03), size=int(front.h * 0.11), color=P.BONE, font=SERIF),
            dict(text="姓名  苏晚\n班级  高二（3）班\n备注  休学", x="%d" % (fx + front.w * 0.4), y="%d" % (fy + front.h * 0.32),
                 size=int(front.h * 0.08), color=P.PANEL, font=SANS, spacing=int(front.h * 0.06)),
-           dict(text="放学以后，在钟楼等我", x="%d" % (W * 0.42), y="%d" % (H * 0.58), size=int(H * 0.06), color=P.GREY, font=SERIF)]
+           dict(text="放学以后，在钟楼等我", x="%d" % (W * 0.42), y="%d" % (H * 0.535), size=int(H * 0.06), color=P.GREY, font=SERIF)]
     return out
 
 

@@ -670,15 +670,17 @@ def rain_window(c, rng):
     c.vignette(0.6)
 
 
-def class_photo_cg(c, rng):
-    """The graduation photo lying on a dark desk, its last row's extra face washed out by rain."""
+def class_photo_cg(c, rng, clear=False):
+    """The graduation photo lying on a dark desk, its last row's extra face washed out by rain
+    (or, in release 2, clearly hers)."""
     from . import props
     from .canvas import Canvas
     W, H = c.w, c.h
     c.vgrad(0, 0, W, H, shade(P.WOOD_DARK, 1.1), P.NEAR_BLACK)
     photo = Canvas(int(W * 0.62), int(H * 0.7), P.NEAR_BLACK)
-    props.class_photo(photo, rng)
-    for _ in range(6):  # water stains
+    photo.rect(0, 0, photo.w, photo.h, P.NEAR_BLACK)
+    props._class_photo(photo, rng, blur_face="clear" if clear else True)
+    for _ in range(0 if clear else 6):  # water stains
         photo.ellipse(photo.w * rng.uniform(0.75, 0.98), photo.h * rng.uniform(0.1, 0.45), photo.w * rng.uniform(0.04, 0.1), photo.h * rng.uniform(0.05, 0.12), P.BONE, 0.12)
     c.rect(W * 0.19 + 12, H * 0.15 + 12, W * 0.19 + photo.w + 12, H * 0.15 + photo.h + 12, (0, 0, 0), 0.5)
     c.paste(photo, int(W * 0.19), int(H * 0.15))
@@ -720,4 +722,4 @@ def _cover_tower(c, rng):
 
 
 COVERS = {"ch1": _cover_gate, "ch2": _cover_door, "ch3": _cover_tower}
-PAINTERS.update({"class_photo_cg": class_photo_cg, "blackboard_close": blackboard_close, "rain_window": rain_window})
+PAINTERS.update({"class_photo_cg": class_photo_cg, "class_photo_clear_cg": lambda c, rng: class_photo_cg(c, rng, True), "blackboard_close": blackboard_close, "rain_window": rain_window})
