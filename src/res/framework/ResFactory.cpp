@@ -8,8 +8,8 @@ namespace Qel {
 namespace {
 
 std::vector<std::shared_ptr<IResCreator>>& Creators() {
-    static std::vector<std::shared_ptr<IResCreator>> creators;
-    return creators;
+    static auto* creators = new std::vector<std::shared_ptr<IResCreator>>();
+    return *creators;
 }
 
 }  // namespace

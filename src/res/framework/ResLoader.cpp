@@ -6,9 +6,10 @@
 namespace Qel {
 namespace {
 
+// Never destroyed, like the asset table: loaders may be recycled during exit.
 std::vector<std::shared_ptr<ResLoader>>& LoaderPool() {
-    static std::vector<std::shared_ptr<ResLoader>> pool;
-    return pool;
+    static auto* pool = new std::vector<std::shared_ptr<ResLoader>>();
+    return *pool;
 }
 
 }  // namespace

@@ -8,8 +8,9 @@
 namespace Qel {
 
 ResMgr& ResMgr::Instance() {
-    static ResMgr mgr;
-    return mgr;
+    // Never destroyed: loaders held by other singletons release into it at exit.
+    static ResMgr* mgr = new ResMgr();
+    return *mgr;
 }
 
 std::shared_ptr<Res> ResMgr::GetRes(const std::string& name, bool createNew) {

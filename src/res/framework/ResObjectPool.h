@@ -10,9 +10,10 @@ namespace Qel {
 template <class T>
 class ResObjectPool {
 public:
+    // Never destroyed: objects released by other singletons at exit come back here.
     static ResObjectPool& Instance() {
-        static ResObjectPool pool;
-        return pool;
+        static ResObjectPool* pool = new ResObjectPool();
+        return *pool;
     }
     std::shared_ptr<T> Allocate() {
         if (mFree.empty()) return std::shared_ptr<T>(new T());

@@ -12,8 +12,10 @@
 #include "src/res/SpineABRes.h"
 #include "src/res/Texture2DRes.h"
 #include "src/res/framework/BuiltinRes.h"
+#include "src/res/framework/NetImageRes.h"
 #include "src/res/framework/ResLoader.h"
 #include "src/res/framework/ResMgr.h"
+#include "tests/engine/io/TestHttpServer.h"
 
 namespace QelTest {
 namespace {
@@ -237,6 +239,26 @@ TEST_F(ResLoaderTest, ReleaseDuringLoadDropsTheLateResult) {
     EXPECT_EQ(res->State(), ResState::Waiting);
     EXPECT_FALSE(res->Asset().has_value());
     EXPECT_EQ(ResMgr::Instance().RunningCount(), 0);
+    loader->Recycle2Cache();
+}
+
+TEST_F(ResLoaderTest, NetImageLoadsAWebPictureAndRefusesOversizedOnes) {
+    Eng::Test::TestHttpServer server;
+    server.SetContent("/a.png", PngBytes(6, 3));
+    server.SetContent("/huge.png", std::string(static_cast<size_t>(NetImageRes::MAX_BYTES) + 1024, 'x'));
+    auto loader = ResLoader::Allocate();
+    std::shared_ptr<Eng::Texture> tex;
+    bool hugeOk = true;
+    int done = 0;
+    loader->Add2Load("netimage:" + server.Url("/a.png"),
+                     [&](bool, Res& r) { tex = r.AssetAs<Eng::Texture>(), ++done; });
+    loader->Add2Load("netimage:" + server.Url("/huge.png"), [&](bool ok, Res&) { hugeOk = ok, ++done; });
+    loader->LoadAsync();
+    ASSERT_TRUE(StepUntil([&] { return done == 2; }));
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->Width(), 6);
+    EXPECT_FALSE(hugeOk);
+    EXPECT_TRUE(Logged("NetImage Request Errors:"));
     loader->Recycle2Cache();
 }
 
