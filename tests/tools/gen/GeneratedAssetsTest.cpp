@@ -95,8 +95,8 @@ Size ParseSize(const std::string& detail) {
 
 // Region name -> bounds {x, y, w, h} of a one-page atlas, plus the page size.
 struct Atlas {
-    std::string page;                         // the page image's file name
-    Size size;                                // the page size from "size:"
+    std::string page;                                 // the page image's file name
+    Size size;                                        // the page size from "size:"
     std::map<std::string, std::vector<int>> regions;  // name -> x, y, w, h
 };
 
@@ -117,8 +117,10 @@ Atlas ParseAtlas(const std::string& text) {
         if (line.empty()) continue;
         auto colon = line.find(':');
         if (colon == std::string::npos) {
-            if (a.page.empty()) a.page = line;
-            else current = line;
+            if (a.page.empty())
+                a.page = line;
+            else
+                current = line;
             continue;
         }
         std::string key = Trim(line.substr(0, colon)), value = Trim(line.substr(colon + 1));
@@ -155,7 +157,8 @@ void CheckPortraitBundle(const fs::path& file) {
     ASSERT_FALSE(doc.is_discarded()) << "skeleton JSON does not parse";
     std::set<std::string> bones;
     for (auto& b : doc.at("bones")) {
-        if (b.contains("parent")) EXPECT_TRUE(bones.count(b["parent"].get<std::string>())) << "parent after child";
+        if (b.contains("parent"))
+            EXPECT_TRUE(bones.count(b["parent"].get<std::string>())) << "parent after child";
         bones.insert(b.at("name").get<std::string>());
     }
     // slot -> attachment names of the default skin; each must name an atlas region.
@@ -175,12 +178,14 @@ void CheckPortraitBundle(const fs::path& file) {
     ASSERT_TRUE(doc.at("animations").contains("emoji_stand"));
     for (auto& [anim, body] : doc.at("animations").items()) {
         bool talk = anim.size() > 5 && anim.compare(anim.size() - 5, 5, "_talk") == 0;
-        if (!talk) EXPECT_TRUE(doc["animations"].contains(anim + "_talk")) << anim << " has no talking variant";
+        if (!talk)
+            EXPECT_TRUE(doc["animations"].contains(anim + "_talk")) << anim << " has no talking variant";
         if (!body.contains("slots")) continue;
         for (auto& [slot, timelines] : body["slots"].items())
             for (auto& key : timelines.value("attachment", nlohmann::json::array()))
                 if (!key["name"].is_null())
-                    EXPECT_TRUE(attachments[slot].count(key["name"].get<std::string>())) << anim << " uses a missing attachment";
+                    EXPECT_TRUE(attachments[slot].count(key["name"].get<std::string>()))
+                        << anim << " uses a missing attachment";
     }
 }
 
@@ -197,7 +202,10 @@ TEST(GeneratedAssets, EveryBuiltinNameResolvesToItsFile) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(names.insert(name).second) << "listed twice";
         fs::path found = Resolve(repo / "assets", name);
-        ASSERT_FALSE(found.empty()) << "no file for the name";
+        if (found.empty()) {
+            ADD_FAILURE() << "no file for the name";  // keep going: report every missing name
+            continue;
+        }
         EXPECT_EQ(fs::relative(found, repo / "assets").generic_string(), file);
         std::string bytes = Slurp(found);
         ASSERT_GT(bytes.size(), 100u);
@@ -211,11 +219,11 @@ TEST(GeneratedAssets, EveryBuiltinNameResolvesToItsFile) {
         }
     }
     // The names the game code asks for by fixed name must all be present.
-    for (const char* must : {"Sound/click", "Music/vantro_main", "Music/door_bgm", "Sound/stepright", "Sound/stepleft",
-                             "Sound/monster_roar", "Sound/monster_forward", "Sound/lightoff", "Sound/lighton",
-                             "Sound/passwordright", "Sound/vantrorun", "Sound/mergePropSuc", "Sound/wechatcome",
-                             "Sound/heartjump", "Voice/countdown", "Read/wink_pic", "guide_panorama", "guide_door",
-                             "guide_wood"})
+    for (const char* must : {"Sound/click", "Music/vantro_main", "Music/door_bgm", "Sound/stepright",
+                             "Sound/stepleft", "Sound/monster_roar", "Sound/monster_forward",
+                             "Sound/lightoff", "Sound/lighton", "Sound/passwordright", "Sound/vantrorun",
+                             "Sound/mergePropSuc", "Sound/wechatcome", "Sound/heartjump", "Voice/countdown",
+                             "Read/wink_pic", "guide_panorama", "guide_door", "guide_wood"})
         EXPECT_TRUE(names.count(must)) << must;
 }
 
@@ -230,7 +238,10 @@ TEST(GeneratedAssets, DemoMediaFilesExistAndPicturesHaveTheirSizes) {
         ASSERT_GE(r.size(), 4u);
         const std::string &file = r[0], &kind = r[1], &detail = r[2];
         SCOPED_TRACE(file);
-        ASSERT_TRUE(fs::is_regular_file(media / file));
+        if (!fs::is_regular_file(media / file)) {
+            ADD_FAILURE() << "missing";
+            continue;
+        }
         total += fs::file_size(media / file);
         if (kind == "picture" || kind == "panorama") {
             Size want = ParseSize(detail), got = DecodeSize(Slurp(media / file));

@@ -602,13 +602,15 @@ def archive_2d(c, rng):
     W, H = c.w, c.h
     c.vgrad(0, 0, W, H * 0.8, mix(P.WALL, P.NEAR_BLACK, 0.5), P.WALL_DARK)
     c.vgrad(0, H * 0.8, W, H, P.FLOOR, P.NEAR_BLACK)
-    for k in range(9):
-        x = W * (0.04 + k * 0.105)
-        c.rect(x, H * 0.18, x + W * 0.09, H * 0.82, shade(P.METAL, 0.9 + 0.1 * (k % 2)))
+    # A row of cabinets along the left half; the right wall bare but for a notice board.
+    c.rect(W * 0.7, H * 0.3, W * 0.84, H * 0.5, mix(P.WOOD, P.SECONDARY, 0.3), 0.6)
+    for k in range(4):
+        x = W * (0.1 + k * 0.085)
+        c.rect(x, H * 0.18, x + W * 0.08, H * 0.82, shade(P.METAL, 0.7 + 0.08 * (k % 2)))
         for d in range(5):
             y = H * (0.21 + d * 0.12)
-            c.rect(x + 8, y, x + W * 0.09 - 8, y + H * 0.1, shade(P.METAL, 1.15))
-            c.rect(x + W * 0.035, y + H * 0.04, x + W * 0.055, y + H * 0.055, P.SECONDARY)
+            c.rect(x + 8, y, x + W * 0.08 - 8, y + H * 0.1, shade(P.METAL, 0.9))
+            c.rect(x + W * 0.03, y + H * 0.04, x + W * 0.05, y + H * 0.055, P.SECONDARY)
     # Doors at both ends, a dusty table in the middle, paw prints across the floor.
     for x in (0.0, 0.93):
         c.rect(W * x, H * 0.3, W * (x + 0.07), H * 0.84, P.WOOD_DARK)
