@@ -270,6 +270,9 @@ void PageCurlBook::Start() {
 
 void PageCurlBook::OnDisable() {
     if (mFlip != FlipState::None) EndFlip(mAnimCompletes && mFlip == FlipState::Animating);
+    // A hidden book keeps no page pictures on the GPU; the next turn draws them again.
+    mFlatPage.reset();
+    mTurnedPage.reset();
 }
 
 }  // namespace Eng
