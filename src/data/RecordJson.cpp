@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Qel {
 namespace {
 
@@ -331,8 +335,8 @@ Eng::Status ReadRoot(dom::parser& parser, const char* data, std::size_t size, bo
     return {};
 }
 
-// A large padded text whose root is a record is read in pieces: simdjson On Demand finds the
-// root's fields and the span of every member of each list of records, then several threads
+// A large padded text whose root is a record is read in pieces: a light scan finds the root's
+// fields and the span of every member of each list of records, then several threads
 // parse the members one by one with small parsers of their own and build the records. No
 // tree of the whole document is made, which halves the peak memory and avoids the page
 // faults of its fresh buffers; the text stays until the records are built.
@@ -351,37 +355,128 @@ bool IsRecordList(const TypeDesc& t) {
     return t.kind == Kind::Vector && t.elem().kind == Kind::SharedPtr && t.elem().elem().kind == Kind::Record;
 }
 
-// The text of one value, consuming it.
-simdjson_result<std::string_view> ValueSpan(ondemand::value& value) {
-    ondemand::json_type type;
-    if (auto error = value.type().get(type)) return error;
-    if (type == ondemand::json_type::object) {
-        ondemand::object o;
-        if (auto error = value.get_object().get(o)) return error;
-        return o.raw_json();
+// Finds the spans of the root's values with a light scan: only strings and brackets are
+// followed. Every span found is later parsed in full by simdjson, and the root's keys are
+// too, so what the scan lets through is still checked; the scan itself only has to find
+// where each value ends.
+struct RootScanner {
+    const char* p;    // next byte
+    const char* end;  // end of the text (the buffer is padded behind it)
+
+    static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    void SkipBlanks() {
+        while (p < end && IsBlank(*p)) ++p;
     }
-    if (type == ondemand::json_type::array) {
-        ondemand::array a;
-        if (auto error = value.get_array().get(a)) return error;
-        return a.raw_json();
+    static bool IsSpecial(char c) {
+        return c == '"' || c == '\\' || c == '{' || c == '}' || c == '[' || c == ']';
     }
-    return value.raw_json_token();
-}
+    // The next byte at or after q that is a quote, a backslash or (with `brackets`) a
+    // bracket; `end` when there is none.
+    template <bool brackets>
+    const char* Next(const char* q) const {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+        const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+        const __m128i openList = _mm_set1_epi8('['), closeList = _mm_set1_epi8(']');
+        while (q + 16 <= end) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash));
+            if constexpr (brackets)
+                hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                                     _mm_or_si128(_mm_cmpeq_epi8(v, openList),
+                                                                  _mm_cmpeq_epi8(v, closeList))));
+            if (int mask = _mm_movemask_epi8(hit)) return q + __builtin_ctz(static_cast<unsigned>(mask));
+            q += 16;
+        }
+#endif
+        if constexpr (brackets)
+            while (q < end && !IsSpecial(*q)) ++q;
+        else
+            while (q < end && *q != '"' && *q != '\\') ++q;
+        return q;
+    }
+    // Past the string that starts at p (on its quote); false when it never closes.
+    bool SkipString() {
+        const char* q = p + 1;
+        for (;;) {
+            q = Next<false>(q);
+            if (q >= end) return false;
+            if (*q == '"') break;
+            q += 2;  // an escape: the escaped byte is never the end of the string
+        }
+        p = q + 1;
+        return true;
+    }
+    // Past the value that starts at p; false when it runs past the end.
+    bool SkipValue() {
+        if (p >= end) return false;
+        if (*p == '"') return SkipString();
+        if (*p != '{' && *p != '[') {
+            // A number or a literal: up to the next separator.
+            while (p < end && !IsBlank(*p) && *p != ',' && *p != '}' && *p != ']') ++p;
+            return true;
+        }
+        int depth = 0;
+        for (;;) {
+            p = Next<true>(p);
+            if (p >= end) return false;
+            switch (*p) {
+                case '"':
+                    if (!SkipString()) return false;
+                    continue;
+                case '{':
+                case '[':
+                    ++depth;
+                    break;
+                case '}':
+                case ']':
+                    if (--depth == 0) {
+                        ++p;
+                        return true;
+                    }
+                    break;
+                default:
+                    break;  // a backslash outside a string: the parse of the span refuses it
+            }
+            ++p;
+        }
+    }
+};
 
 Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std::vector<RootPart>& parts) {
-    ondemand::parser parser;
-    ondemand::document doc;
-    if (auto error = parser.iterate(data, size, size + SIMDJSON_PADDING).get(doc)) return JsonFail(error);
-    ondemand::object root;
-    if (auto error = doc.get_object().get(root)) return JsonFail(error);
+    const Eng::Status bad = Eng::Fail("JSON: malformed text");
+    RootScanner s{data, data + size};
+    dom::parser keyParser;  // the root's keys, checked and unescaped by the real parser
+    s.SkipBlanks();
+    if (s.p >= s.end || *s.p != '{') return bad;
+    ++s.p;
+    s.SkipBlanks();
     const auto& fields = t.fields;
     const std::size_t count = fields.size();
     std::size_t hint = 0;
-    for (auto item : root) {
-        ondemand::field field;
-        if (auto error = std::move(item).get(field)) return JsonFail(error);
-        std::string_view key;
-        if (auto error = field.unescaped_key().get(key)) return JsonFail(error);
+    bool first = true;
+    for (;;) {
+        s.SkipBlanks();
+        if (s.p >= s.end) return bad;
+        if (*s.p == '}') {
+            if (!first && s.p[-1] == ',') return bad;
+            ++s.p;
+            break;
+        }
+        if (!first) {
+            if (*s.p != ',') return bad;
+            ++s.p;
+            s.SkipBlanks();
+        }
+        first = false;
+        if (s.p >= s.end || *s.p != '"') return bad;
+        const char* keyStart = s.p;
+        if (!s.SkipString()) return bad;
+        std::string_view key(keyStart + 1, static_cast<std::size_t>(s.p - keyStart - 2));
+        dom::element keyElement;
+        if (auto error = keyParser.parse(keyStart, static_cast<std::size_t>(s.p - keyStart), false).get(keyElement))
+            return JsonFail(error);
+        key = keyElement.get_string().value_unsafe();
         RootPart part;
         for (std::size_t n = 0; n < count; ++n) {
             std::size_t i = hint + n < count ? hint + n : hint + n - count;
@@ -391,31 +486,44 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
                 break;
             }
         }
-        ondemand::value& value = field.value();
-        ondemand::json_type type;
-        if (auto error = value.type().get(type)) return JsonFail(error);
-        if (part.field && type == ondemand::json_type::array && IsRecordList(part.field->type())) {
+        s.SkipBlanks();
+        if (s.p >= s.end || *s.p != ':') return bad;
+        ++s.p;
+        s.SkipBlanks();
+        if (s.p >= s.end) return bad;
+        if (part.field && *s.p == '[' && IsRecordList(part.field->type())) {
             part.list = true;
-            ondemand::array members;
-            if (auto error = value.get_array().get(members)) return JsonFail(error);
-            for (auto member : members) {
-                ondemand::value v;
-                if (auto error = member.get(v)) return JsonFail(error);
-                ondemand::json_type memberType;
-                if (auto error = v.type().get(memberType)) return JsonFail(error);
-                std::string_view span;
-                if (auto error = ValueSpan(v).get(span)) return JsonFail(error);
-                (memberType == ondemand::json_type::object ? part.spans : part.dropped).push_back(span);
+            ++s.p;
+            s.SkipBlanks();
+            if (s.p < s.end && *s.p == ']') {
+                ++s.p;
+            } else {
+                for (;;) {
+                    s.SkipBlanks();
+                    const char* from = s.p;
+                    if (from >= s.end || *from == ']' || *from == ',' || !s.SkipValue()) return bad;
+                    std::string_view span(from, static_cast<std::size_t>(s.p - from));
+                    (*from == '{' ? part.spans : part.dropped).push_back(span);
+                    s.SkipBlanks();
+                    if (s.p >= s.end) return bad;
+                    if (*s.p == ',') {
+                        ++s.p;
+                        continue;
+                    }
+                    if (*s.p != ']') return bad;
+                    ++s.p;
+                    break;
+                }
             }
         } else {
-            std::string_view span;
-            if (auto error = ValueSpan(value).get(span)) return JsonFail(error);
-            part.spans.push_back(span);
+            const char* from = s.p;
+            if (*from == ',' || *from == '}' || !s.SkipValue() || s.p == from) return bad;
+            part.spans.emplace_back(from, static_cast<std::size_t>(s.p - from));
         }
         parts.push_back(std::move(part));
     }
-    const char* rest = nullptr;
-    if (doc.current_location().get(rest) != OUT_OF_BOUNDS) return Eng::Fail("JSON: text after the root value");
+    s.SkipBlanks();
+    if (s.p != s.end) return Eng::Fail("JSON: text after the root value");
     return {};
 }
 

@@ -126,7 +126,7 @@ std::string LargeReadingJson(const std::string& tail) {
     std::string json = "{ \"Extra\" : {\"a\":[1,{\"b\":null}]},\n \"rep\\u006cies\":[";
     for (int i = 1; i <= 8000; ++i) {
         json += R"({"CONID":)" + std::to_string(i) + R"(,"cont":"第)" + std::to_string(i) +
-                R"(句\n\"引号\"","voices":["v/)" + std::to_string(i) + R"(.ogg",null],"skyinfo":null,)" +
+                R"(句\n\"引号\"]}[{\\","voices":["v/)" + std::to_string(i) + R"(.ogg",null],"skyinfo":null,)" +
                 R"("optionlist":[{"opid":)" + std::to_string(i) + R"(,"title":"推开门"},null]},)";
         if (i % 500 == 0) json += " null , 7 , [1,2] , \"x\" ,\n";
     }
@@ -151,7 +151,7 @@ TEST(PackageReader, LargePlainTextsReadLikeTheWholeTreeReader) {
     EXPECT_EQ(RecordJson::ToJson(pieces), RecordJson::ToJson(*whole));
     ASSERT_EQ(pieces.replies.size(), 8001u);
     EXPECT_EQ(pieces.replies[41]->conid, 42);
-    EXPECT_EQ(pieces.replies[41]->cont, "第42句\n\"引号\"");
+    EXPECT_EQ(pieces.replies[41]->cont, "第42句\n\"引号\"]}[{\\");
     EXPECT_EQ(pieces.replies[41]->voices, (std::vector<std::string>{"v/42.ogg", ""}));
     EXPECT_EQ(pieces.replies[41]->optionlist.size(), 1u);
     ASSERT_EQ(pieces.branchs.size(), 1u);
@@ -167,7 +167,10 @@ TEST(PackageReader, LargePlainTextsWithAnyFaultFail) {
     brokenMember.replace(brokenMember.find(R"({"CONID":77,)"), 12, R"({"CONID":77 )");
     std::string badDropped = good;
     badDropped.replace(badDropped.find(" 7 ,"), 4, " tru ,");
+    std::string missingComma = good;
+    missingComma.replace(missingComma.find(R"(]},{"CONID":77,)"), 3, "]}");
     const std::string bad[] = {LargeReadingJson(R"(,"Extra":[1,})"), LargeReadingJson(",\"x\":nul"),
+                               LargeReadingJson(","), LargeReadingJson(R"(,"x":"open)"), missingComma,
                                good + " {}", good.substr(0, good.size() - 1), brokenMember, badDropped};
     for (const auto& text : bad) {
         std::string plain = text;
