@@ -60,12 +60,13 @@ bool Matches(const Json& doc, const Json& got, const std::string& key, std::stri
     }
     if (doc.is_string() && doc.get<std::string>().find("PORT") != std::string::npos) {
         std::string pattern;
-        for (char c : doc.get<std::string>()) pattern += std::string(".^$|()[]{}*+?\\").find(c) == std::string::npos
-                                                             ? std::string(1, c)
-                                                             : std::string("\\") + c;
+        for (char c : doc.get<std::string>())
+            pattern += std::string(".^$|()[]{}*+?\\").find(c) == std::string::npos ? std::string(1, c)
+                                                                                   : std::string("\\") + c;
         pattern = std::regex_replace(pattern, std::regex("PORT"), "[0-9]+");
-        return got.is_string() && std::regex_match(got.get<std::string>(), std::regex(pattern)) ? true
-                                                                                               : fail("differs");
+        return got.is_string() && std::regex_match(got.get<std::string>(), std::regex(pattern))
+                   ? true
+                   : fail("differs");
     }
     if (doc.type() != got.type()) return fail("different type");
     if (doc.is_object()) {
