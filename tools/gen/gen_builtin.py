@@ -12,7 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from qelgen import audio, palette, pictures, sounds  # noqa: E402
+from qelgen import audio, palette, pictures, portrait, sounds  # noqa: E402
 from qelgen.canvas import Canvas  # noqa: E402
 
 TABLE = os.path.join(HERE, "builtin-assets.txt")
@@ -46,6 +46,8 @@ def make(row, root):
         audio.save(sounds.SOUNDS[recipe](rng), out)
     elif kind == "music":
         audio.save(sounds.MUSIC[recipe](rng), out, quality=2)
+    elif kind == "portrait":
+        portrait.write_ghost_bundle(out)
     elif kind == "voice":
         audio.speak(recipe, out, post=lambda s: audio.reverb(s, 0.25))
     else:

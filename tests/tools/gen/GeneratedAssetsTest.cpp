@@ -134,7 +134,17 @@ Atlas ParseAtlas(const std::string& text) {
     return a;
 }
 
-void CheckPortraitBundle(const fs::path& file) {
+std::vector<std::string> SplitComma(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) out.push_back(Trim(part));
+    return out;
+}
+
+// A portrait bundle: a ZIP with SpineObj.json, its atlas and page. `animations` must all exist;
+// with `talk` every animation that is not a speaking variant must have its "_talk" one.
+void CheckPortraitBundle(const fs::path& file, const std::vector<std::string>& animations, bool talk) {
     SCOPED_TRACE(file.string());
     auto zip = Eng::ZipReader::Open(file);
     ASSERT_TRUE(zip.ok()) << zip.error();
@@ -175,10 +185,10 @@ void CheckPortraitBundle(const fs::path& file) {
         if (s.contains("attachment") && !s["attachment"].is_null())
             EXPECT_TRUE(attachments[s["name"]].count(s["attachment"].get<std::string>()));
     }
-    ASSERT_TRUE(doc.at("animations").contains("emoji_stand"));
+    for (auto& name : animations) EXPECT_TRUE(doc.at("animations").contains(name)) << "no animation " << name;
     for (auto& [anim, body] : doc.at("animations").items()) {
-        bool talk = anim.size() > 5 && anim.compare(anim.size() - 5, 5, "_talk") == 0;
-        if (!talk)
+        bool isTalk = anim.size() > 5 && anim.compare(anim.size() - 5, 5, "_talk") == 0;
+        if (talk && !isTalk)
             EXPECT_TRUE(doc["animations"].contains(anim + "_talk")) << anim << " has no talking variant";
         if (!body.contains("slots")) continue;
         for (auto& [slot, timelines] : body["slots"].items())
@@ -214,6 +224,8 @@ TEST(GeneratedAssets, EveryBuiltinNameResolvesToItsFile) {
             Size want = ParseSize(detail), got = DecodeSize(bytes);
             EXPECT_EQ(got.w, want.w);
             EXPECT_EQ(got.h, want.h);
+        } else if (kind == "portrait") {
+            CheckPortraitBundle(found, SplitComma(detail), false);
         } else {
             EXPECT_EQ(bytes.compare(0, 4, "OggS"), 0) << "audio is Ogg";
         }
@@ -249,7 +261,7 @@ TEST(GeneratedAssets, DemoMediaFilesExistAndPicturesHaveTheirSizes) {
             EXPECT_EQ(got.h, want.h);
             if (kind == "panorama") EXPECT_EQ(got.w, 2 * got.h) << "equirectangular is 2:1";
         } else if (kind == "portrait") {
-            CheckPortraitBundle(media / file);
+            CheckPortraitBundle(media / file, SplitComma(detail), true);
             ++portraits;
         }
     }

@@ -505,3 +505,136 @@ def full_figure(role):
         c.ellipse(x + 30, hip + 80, 30, 38, role.get("skin", P.SKIN))
     compose(role, c, W / 2, hip + 10)
     return c
+
+
+# --- the ghost of the door walk and the escape run ---------------------------------
+GHOST_LAYOUT = {
+    "hair_back": ("head", 0, 60, 320, 620),
+    "body": ("body", 0, 420, 520, 860),
+    "face": ("head", 0, 110, 200, 240),
+    "eyes": ("head", 0, 112, 150, 44),
+    "hair_front": ("head", 0, 90, 300, 420),
+}
+GHOST_SLOTS = ["hair_back", "body", "face", "eyes", "hair_front"]
+
+
+def _ghost_parts():
+    dress = mix(P.BONE, P.SECONDARY, 0.35)
+    hair = (10, 10, 14)
+    skin = mix(P.BONE, (160, 180, 196), 0.4)
+    parts = {}
+    w, h = GHOST_LAYOUT["body"][3:]
+    c = _part(w, h)
+    W, H = c.w, c.h
+    c.polygon([(W * 0.3, 0), (W * 0.7, 0), (W * 0.98, H), (W * 0.02, H)], dress)
+    for k in range(9):  # ragged hem
+        c.polygon([(W * (0.02 + k * 0.107), H * 0.97), (W * (0.09 + k * 0.107), H), (W * (0.13 + k * 0.107), H * 0.96)], P.NEAR_BLACK, 0.8)
+    for x0, x1 in ((0.12, 0.3), (0.7, 0.88)):  # arms hanging too long
+        c.polygon([(W * (x0 + 0.1), H * 0.02), (W * (x1 + 0.02), H * 0.04), (W * x1, H * 0.72), (W * x0, H * 0.72)], shade(dress, 0.85))
+        c.ellipse(W * (x0 + x1) / 2, H * 0.75, W * 0.05, H * 0.04, skin)
+    c.polygon([(W * 0.75, H * 0.1), (W * 0.98, H), (W * 0.6, H)], P.NEAR_BLACK, 0.25)
+    c.polygon([(W * 0.45, H * 0.45), (W * 0.55, H * 0.42), (W * 0.6, H * 0.7), (W * 0.48, H * 0.75)], mix(P.ACCENT, P.NEAR_BLACK, 0.3), 0.7)
+    parts["body"] = c.downsample2()
+    w, h = GHOST_LAYOUT["face"][3:]
+    c = _part(w, h)
+    c.ellipse(c.w * 0.5, c.h * 0.48, c.w * 0.44, c.h * 0.46, skin)
+    c.polygon([(c.w * 0.2, c.h * 0.7), (c.w * 0.3, c.h * 0.92), (c.w * 0.35, c.h * 0.7)], P.PANEL, 0.3)
+    parts["face"] = c.downsample2()
+    w, h = GHOST_LAYOUT["eyes"][3:]
+    for name, col in (("eyes_hidden", None), ("eyes_red", P.ACCENT)):
+        c = _part(w, h)
+        if col:
+            for ex in (0.22, 0.78):
+                c.ellipse(c.w * ex, c.h * 0.5, c.w * 0.14, c.h * 0.36, P.NEAR_BLACK)
+                c.circle(c.w * ex, c.h * 0.5, c.h * 0.2, col)
+                c.circle(c.w * ex, c.h * 0.5, c.h * 0.07, P.BONE)
+        else:
+            c.rect(0, 0, 2, 2, P.NEAR_BLACK, 0.01)  # an almost empty region keeps the slot valid
+        parts[name] = c.downsample2()
+    w, h = GHOST_LAYOUT["hair_back"][3:]
+    c = _part(w, h)
+    c.ellipse(c.w * 0.5, c.h * 0.2, c.w * 0.48, c.h * 0.2, hair)
+    c.polygon([(c.w * 0.02, c.h * 0.2), (c.w * 0.98, c.h * 0.2), (c.w * 0.9, c.h), (c.w * 0.1, c.h)], hair)
+    parts["hair_back"] = c.downsample2()
+    w, h = GHOST_LAYOUT["hair_front"][3:]
+    for name, gap in (("hair_veil", 0.0), ("hair_parted", 0.2)):
+        c = _part(w, h)
+        W, H = c.w, c.h
+        c.ellipse(W * 0.5, H * 0.22, W * 0.46, H * 0.2, hair)
+        for k in range(10):
+            x = W * (0.06 + k * 0.088)
+            if gap and abs(x + W * 0.044 - W * 0.5) < W * gap:
+                continue  # hair drawn aside: the face shows
+            c.polygon([(x, H * 0.2), (x + W * 0.1, H * 0.2), (x + W * 0.07, H * (0.95 + 0.05 * (k % 2))), (x + W * 0.02, H * (0.9 + 0.08 * (k % 3) / 2))], hair)
+        parts[name] = c.downsample2()
+    return parts
+
+
+def ghost_skeleton(regions):
+    skins = {}
+    for region in sorted(regions):
+        slot = "eyes" if region.startswith("eyes_") else ("hair_front" if region.startswith("hair_") and region != "hair_back" else region)
+        bone, x, y, w, h = GHOST_LAYOUT[slot]
+        skins.setdefault(slot, {})[region] = {"x": x, "y": y, "width": w, "height": h}
+    setup = {"hair_back": "hair_back", "body": "body", "face": "face", "eyes": "eyes_hidden", "hair_front": "hair_veil"}
+    slots = [{"name": s, "bone": GHOST_LAYOUT[s][0], "attachment": setup[s]} for s in GHOST_SLOTS]
+    ease = {"curve": 0.25, "c2": 0, "c3": 0.75, "c4": 1}
+
+    def keys(field, pts):
+        out = []
+        for i, (t, v) in enumerate(pts):
+            k = {"time": t}
+            k.update(v if isinstance(v, dict) else {field: v})
+            if i + 1 < len(pts):
+                k.update(ease)
+            out.append(k)
+        return out
+
+    anims = {
+        # Facing away, swaying a little: the hair hides the face.
+        "idle1": {"bones": {"body": {"rotate": keys("angle", [(0, 0), (1.0, 1.5), (2.0, 0), (3.0, -1.5), (4.0, 0)])},
+                            "head": {"rotate": keys("angle", [(0, 0), (2.0, -3), (4.0, 0)])}},
+                  "slots": {"eyes": {"attachment": [{"time": 0, "name": "eyes_hidden"}]},
+                            "hair_front": {"attachment": [{"time": 0, "name": "hair_veil"}]}}},
+        # Face shown: the hair parts, red eyes, a twitch of the head.
+        "idle2": {"bones": {"head": {"rotate": keys("angle", [(0, 0), (0.1, 6), (0.2, 0), (1.0, 0)])},
+                            "body": {"translate": keys("", [(0, {"x": 0, "y": 0}), (0.5, {"x": 0, "y": 6}), (1.0, {"x": 0, "y": 0})])}},
+                  "slots": {"eyes": {"attachment": [{"time": 0, "name": "eyes_red"}]},
+                            "hair_front": {"attachment": [{"time": 0, "name": "hair_parted"}]}}},
+        # Walking forward: a heavy bob and sway, one step each half second.
+        "zoulu1": {"bones": {"body": {"rotate": keys("angle", [(0, -4), (0.5, 4), (1.0, -4)]),
+                                      "translate": keys("", [(0, {"x": -10, "y": 0}), (0.25, {"x": 0, "y": 18}), (0.5, {"x": 10, "y": 0}),
+                                                             (0.75, {"x": 0, "y": 18}), (1.0, {"x": -10, "y": 0})])},
+                             "head": {"rotate": keys("angle", [(0, 3), (0.5, -3), (1.0, 3)])}},
+                   "slots": {"eyes": {"attachment": [{"time": 0, "name": "eyes_hidden"}]},
+                             "hair_front": {"attachment": [{"time": 0, "name": "hair_veil"}]}}},
+    }
+    doc = {
+        "skeleton": {"hash": "", "spine": "3.8.99", "x": -260, "y": 0, "width": 520, "height": 1300, "fps": 30, "images": "./"},
+        "bones": [{"name": "root"}, {"name": "body", "parent": "root"}, {"name": "head", "parent": "body", "y": 860}],
+        "slots": slots,
+        "skins": [{"name": "default", "attachments": skins}],
+        "events": {},
+        "animations": anims,
+    }
+    text = json.dumps(doc, indent=1)
+    doc["skeleton"]["hash"] = hashlib.md5(text.encode()).hexdigest()[:16]
+    return json.dumps(doc, indent=1) + "\n"
+
+
+def write_ghost_bundle(path):
+    import io
+    import os
+    from .canvas import write_png
+    parts = _ghost_parts()
+    page, places = pack(parts, page_w=1024)
+    tmp = path + ".tmp.png"
+    write_png(tmp, page.w, page.h, page.buf, True)
+    with open(tmp, "rb") as f:
+        png_bytes = f.read()
+    os.remove(tmp)
+    with zipfile.ZipFile(path, "w") as z:
+        _zip_add(z, "SpineObj.json", ghost_skeleton(places.keys()).encode())
+        _zip_add(z, "SpineObj.atlas", atlas_text("SpineObj.png", page, places).encode())
+        _zip_add(z, "SpineObj.png", png_bytes)
+    return sorted(places)
