@@ -11,6 +11,7 @@
 #include "engine/io/Paths.h"
 #include "src/core/GlobalPath.h"
 #include "src/core/JLog.h"
+#include "src/core/QelUtils.h"
 #include "src/res/ResMedia.h"
 #include "src/res/framework/ResObjectPool.h"
 
@@ -50,7 +51,23 @@ Eng::Result<std::string> BuiltinRes::FindBuiltinFile(const std::string& name) {
         std::filesystem::path p = exact.value().string() + ext;
         if (std::filesystem::is_regular_file(p, ec)) return p.string();
     }
+    // Built-in skeletal bundles carry the platform's bundle suffix.
+    std::filesystem::path bundle = exact.value().string() + QelUtils::getSpineSuffix(true);
+    if (std::filesystem::exists(bundle, ec)) return bundle.string();
     return Eng::Fail("no built-in asset named " + name);
+}
+
+bool BuiltinRes::IsBundle(const std::string& file) {
+    const std::string suffix = QelUtils::getSpineSuffix(true);
+    return file.size() >= suffix.size() &&
+           file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+Eng::Result<std::any> BuiltinRes::ReadAndDecode(const std::string& file) {
+    if (IsBundle(file)) return ResMedia::LoadBundleFile(file);
+    auto bytes = Eng::ReadFile(file);
+    if (!bytes.ok()) return Eng::Fail(bytes.error());
+    return Decode(file, std::move(bytes.value()));
 }
 
 Eng::Result<std::any> BuiltinRes::Decode(const std::string& file, std::string bytes) {
@@ -69,9 +86,7 @@ bool BuiltinRes::LoadSync() {
     if (!CheckLoadAble()) return State() == ResState::Ready;
     SetState(ResState::Loading);
     auto file = FindBuiltinFile(AssetName());
-    auto bytes = file.ok() ? Eng::ReadFile(file.value()) : Eng::Result<std::string>(Eng::Fail(file.error()));
-    auto asset = bytes.ok() ? Decode(file.value(), std::move(bytes.value()))
-                            : Eng::Result<std::any>(Eng::Fail(bytes.error()));
+    auto asset = file.ok() ? ReadAndDecode(file.value()) : Eng::Result<std::any>(Eng::Fail(file.error()));
     if (!asset.ok()) {
         JLog::E("Failed Load Res:" + AssetName() + "," + asset.error());
         OnResLoadFaild();
@@ -92,9 +107,7 @@ void BuiltinRes::DoLoadAsync(std::function<void()> finish) {
     auto self = std::static_pointer_cast<BuiltinRes>(shared_from_this());
     const uint64_t gen = Generation();
     Eng::ThreadPool::Instance().Submit([self, gen, finish, path = file.value()] {
-        auto bytes = Eng::ReadFile(path);
-        auto asset = bytes.ok() ? Decode(path, std::move(bytes.value()))
-                                : Eng::Result<std::any>(Eng::Fail(bytes.error()));
+        auto asset = ReadAndDecode(path);
         Eng::MainThreadQueue::Post([self, gen, finish, asset = std::move(asset)]() mutable {
             if (self->Generation() != gen) {
                 finish();

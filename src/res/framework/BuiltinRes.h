@@ -1,7 +1,8 @@
 // BuiltinRes: untagged asset names, the assets packed with the application ("Sound/click",
 // "Music/vantro_main", "Read/wink_pic", guide pictures, templates), found under the
 // assets directory with or without their extension. The kind follows the file: pictures
-// become textures, audio files clips, anything else text.
+// become textures, audio files clips, skeletal bundles (the platform's bundle suffix)
+// bundles, anything else text.
 #pragma once
 
 #include <memory>
@@ -27,6 +28,10 @@ public:
     static Eng::Result<std::string> FindBuiltinFile(const std::string& name);
 
 private:
+    // True for a skeletal bundle (the platform's bundle suffix).
+    static bool IsBundle(const std::string& file);
+    // Reads and decodes the file by kind (any thread); bundles open from their path.
+    static Eng::Result<std::any> ReadAndDecode(const std::string& file);
     // Decodes the file's bytes by kind (any thread).
     static Eng::Result<std::any> Decode(const std::string& file, std::string bytes);
 };

@@ -12,9 +12,11 @@
 #include "engine/core/Tweens.h"
 #include "engine/media/Audio.h"
 #include "engine/media/AudioClip.h"
+#include "engine/media/SkeletonBundle.h"
 #include "src/core/GlobalPath.h"
 #include "src/core/StartupHooks.h"
 #include "src/res/framework/BuiltinRes.h"
+#include "src/res/framework/ResLoader.h"
 #include "src/res/media/QelAudio.h"
 #include "src/res/media/QelAudioUtils.h"
 
@@ -168,6 +170,14 @@ TEST_F(QelAudioTest, EveryPackedBuiltInNameResolvesAndTheClickPlays) {
         ++names;
     }
     EXPECT_GT(names, 10);
+    // The built-in ghost is a skeletal bundle on every platform that has its file.
+    auto loader = ResLoader::Allocate();
+    if (BuiltinRes::FindBuiltinFile("Spine/ghost").ok()) {
+        auto ghost = loader->LoadSync("Spine/ghost");
+        ASSERT_TRUE(ghost);
+        EXPECT_TRUE(ghost->AssetAs<Eng::SkeletonBundle>());
+    }
+    loader->Recycle2Cache();
     QelAudio::Instance().PlayClick();
     EXPECT_TRUE(QelAudio::Instance().HasClip(QelAudio::CLICK));
 }
