@@ -41,7 +41,7 @@ def blackboard_text(c, rng):
     for _ in range(20):  # old smears
         x = rng.uniform(W * 0.05, W * 0.85)
         y = rng.uniform(H * 0.1, H * 0.8)
-        c.ellipse(x, y, rng.uniform(20, 60) * W / 520, rng.uniform(6, 14) * H / 260, P.BONE, 0.05)
+        c.ellipse(x, y, rng.uniform(20, 60) * W / 520, rng.uniform(6, 14) * H / 260, P.BONE, 0.02)
     return [dict(text="还差一个人", x="(w-text_w)/2", y="(h-text_h)/2-h*0.04", size=int(H * 0.22), color=P.BONE, font=SERIF, alpha=0.9)]
 
 
@@ -271,7 +271,7 @@ SUBJECTS = ["语文", "数学", "英语", "物理", "化学", "数学", "语文"
             "地理", "生物", "语文", "数学", "音乐", "英语", "物理", "自习", "政治", "美术"]
 
 
-def timetable(c, rng, filled=6, words=False):
+def timetable(c, rng, filled=20, words=False):
     _clear(c)
     W, H = c.w, c.h
     _paper(c, W * 0.04, H * 0.04, W * 0.96, H * 0.96, 0.0, mix(P.BONE, P.GOLD, 0.15))
