@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -382,9 +382,10 @@ struct RootScanner {
             __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
             __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash));
             if constexpr (brackets)
-                hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
-                                                     _mm_or_si128(_mm_cmpeq_epi8(v, openList),
-                                                                  _mm_cmpeq_epi8(v, closeList))));
+                hit = _mm_or_si128(
+                    hit,
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, close)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(v, openList), _mm_cmpeq_epi8(v, closeList))));
             if (int mask = _mm_movemask_epi8(hit)) return q + __builtin_ctz(static_cast<unsigned>(mask));
             q += 16;
         }
@@ -443,6 +444,78 @@ struct RootScanner {
     }
 };
 
+// Bits of the 64 bytes at `q` that equal `c`.
+inline uint64_t ByteMask(const char* q, char c) {
+#if defined(__SSE2__)
+    const __m128i k = _mm_set1_epi8(c);
+    uint64_t m = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
+        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))))
+             << (16 * i);
+    }
+    return m;
+#else
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(q[i] == c) << i;
+    return m;
+#endif
+}
+
+inline uint64_t PrefixXor(uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// The bracketed members of a list whose items start at `from` (just after its "["): each as
+// [its opening bracket, just past its closing one], and the list's closing bracket in
+// `listEnd`. Sixty-four bytes at a time: quotes outside escapes give the bytes inside strings,
+// and only brackets outside strings are followed. The buffer must be padded by 64 bytes.
+bool FindBracketMembers(const char* from, const char* end,
+                        std::vector<std::pair<const char*, const char*>>& members, const char*& listEnd) {
+    bool inString = false, pendingEscape = false;
+    long depth = 0;
+    const char* memberStart = nullptr;
+    for (const char* block = from; block < end; block += 64) {
+        const uint64_t valid = end - block >= 64 ? ~0ull : (1ull << (end - block)) - 1;
+        uint64_t quote = ByteMask(block, '"') & valid;
+        uint64_t slash = ByteMask(block, '\\') & valid;
+        uint64_t escaped = pendingEscape ? 1 : 0;
+        pendingEscape = false;
+        while (slash) {
+            int i = __builtin_ctzll(slash);
+            slash &= slash - 1;
+            if ((escaped >> i) & 1) continue;  // an escaped backslash escapes nothing
+            if (i == 63)
+                pendingEscape = true;
+            else
+                escaped |= 1ull << (i + 1);
+        }
+        quote &= ~escaped;
+        uint64_t inside = PrefixXor(quote) ^ (inString ? ~0ull : 0);
+        inString = (inside >> 63) & 1;
+        uint64_t open = (ByteMask(block, '{') | ByteMask(block, '[')) & valid & ~inside;
+        uint64_t close = (ByteMask(block, '}') | ByteMask(block, ']')) & valid & ~inside;
+        for (uint64_t events = open | close; events; events &= events - 1) {
+            int i = __builtin_ctzll(events);
+            if ((open >> i) & 1) {
+                if (depth++ == 0) memberStart = block + i;
+            } else if (--depth == 0) {
+                members.emplace_back(memberStart, block + i + 1);
+            } else if (depth < 0) {
+                listEnd = block + i;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std::vector<RootPart>& parts) {
     const Eng::Status bad = Eng::Fail("JSON: malformed text");
     RootScanner s{data, data + size};
@@ -455,6 +528,7 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
     const std::size_t count = fields.size();
     std::size_t hint = 0;
     bool first = true;
+    std::vector<std::pair<const char*, const char*>> members;
     for (;;) {
         s.SkipBlanks();
         if (s.p >= s.end) return bad;
@@ -474,7 +548,8 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
         if (!s.SkipString()) return bad;
         std::string_view key(keyStart + 1, static_cast<std::size_t>(s.p - keyStart - 2));
         dom::element keyElement;
-        if (auto error = keyParser.parse(keyStart, static_cast<std::size_t>(s.p - keyStart), false).get(keyElement))
+        if (auto error =
+                keyParser.parse(keyStart, static_cast<std::size_t>(s.p - keyStart), false).get(keyElement))
             return JsonFail(error);
         key = keyElement.get_string().value_unsafe();
         RootPart part;
@@ -494,14 +569,27 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
         if (part.field && *s.p == '[' && IsRecordList(part.field->type())) {
             part.list = true;
             ++s.p;
+            // The bracketed members are found by the fast scan; what lies between them
+            // (separators, members that are not records) is walked here.
+            members.clear();
+            const char* listEnd = nullptr;
+            if (!FindBracketMembers(s.p, s.end, members, listEnd)) return bad;
+            part.spans.reserve(members.size());
+            std::size_t next = 0;
             s.SkipBlanks();
-            if (s.p < s.end && *s.p == ']') {
+            if (s.p == listEnd && members.empty()) {
                 ++s.p;
             } else {
                 for (;;) {
                     s.SkipBlanks();
                     const char* from = s.p;
-                    if (from >= s.end || *from == ']' || *from == ',' || !s.SkipValue()) return bad;
+                    if (from >= s.end || *from == ']' || *from == ',') return bad;
+                    if (*from == '{' || *from == '[') {
+                        if (next >= members.size() || members[next].first != from) return bad;
+                        s.p = members[next++].second;
+                    } else if (!s.SkipValue()) {
+                        return bad;
+                    }
                     std::string_view span(from, static_cast<std::size_t>(s.p - from));
                     (*from == '{' ? part.spans : part.dropped).push_back(span);
                     s.SkipBlanks();
@@ -510,7 +598,7 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
                         ++s.p;
                         continue;
                     }
-                    if (*s.p != ']') return bad;
+                    if (s.p != listEnd || next != members.size()) return bad;
                     ++s.p;
                     break;
                 }
@@ -606,7 +694,8 @@ Eng::Status Read(const char* data, std::size_t size, bool copy, std::string* rel
     // were read.
     if (size > SHARED_PARSER_LIMIT && !copy && release && t.kind == Kind::Record) {
         std::size_t start = 0;
-        while (start < size && (data[start] == ' ' || data[start] == '\t' || data[start] == '\n' || data[start] == '\r'))
+        while (start < size &&
+               (data[start] == ' ' || data[start] == '\t' || data[start] == '\n' || data[start] == '\r'))
             ++start;
         // Another root kind goes the whole-tree way, which words the error.
         if (start < size && data[start] == '{') return ReadLargeRecord(data, size, release, t, obj);

@@ -126,8 +126,9 @@ std::string LargeReadingJson(const std::string& tail) {
     std::string json = "{ \"Extra\" : {\"a\":[1,{\"b\":null}]},\n \"rep\\u006cies\":[";
     for (int i = 1; i <= 8000; ++i) {
         json += R"({"CONID":)" + std::to_string(i) + R"(,"cont":"第)" + std::to_string(i) +
-                R"(句\n\"引号\"]}[{\\","voices":["v/)" + std::to_string(i) + R"(.ogg",null],"skyinfo":null,)" +
-                R"("optionlist":[{"opid":)" + std::to_string(i) + R"(,"title":"推开门"},null]},)";
+                R"(句\n\"引号\"]}[{\\","voices":["v/)" + std::to_string(i) +
+                R"(.ogg",null],"skyinfo":null,)" + R"("optionlist":[{"opid":)" + std::to_string(i) +
+                R"(,"title":"推开门"},null]},)";
         if (i % 500 == 0) json += " null , 7 , [1,2] , \"x\" ,\n";
     }
     json += R"({"conid":8001}], "branchs":[{"branchid":1}], "BRANCHS":[{"branchid":9,"chapterids":[3,4]}],)";
@@ -169,16 +170,22 @@ TEST(PackageReader, LargePlainTextsWithAnyFaultFail) {
     badDropped.replace(badDropped.find(" 7 ,"), 4, " tru ,");
     std::string missingComma = good;
     missingComma.replace(missingComma.find(R"(]},{"CONID":77,)"), 3, "]}");
-    const std::string bad[] = {LargeReadingJson(R"(,"Extra":[1,})"), LargeReadingJson(",\"x\":nul"),
-                               LargeReadingJson(","), LargeReadingJson(R"(,"x":"open)"), missingComma,
-                               good + " {}", good.substr(0, good.size() - 1), brokenMember, badDropped};
+    const std::string bad[] = {LargeReadingJson(R"(,"Extra":[1,})"),
+                               LargeReadingJson(",\"x\":nul"),
+                               LargeReadingJson(","),
+                               LargeReadingJson(R"(,"x":"open)"),
+                               missingComma,
+                               good + " {}",
+                               good.substr(0, good.size() - 1),
+                               brokenMember,
+                               badDropped};
     for (const auto& text : bad) {
         std::string plain = text;
         plain.reserve(plain.size() + RecordJson::PADDING);
         JReadDataMaps maps;
         maps.chapters.push_back(std::make_shared<JChapterMap>());
         EXPECT_FALSE(PackageReader::ParsePlain(plain, maps).ok()) << text.substr(text.size() - 40);
-        EXPECT_EQ(maps.chapters.size(), 1u);  // the target is kept
+        EXPECT_EQ(maps.chapters.size(), 1u);                           // the target is kept
         EXPECT_FALSE(RecordJson::FromJson<JReadDataMaps>(text).ok());  // and the tree reader agrees
     }
 }
