@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ServerTestSupport.h"
+#include "engine/io/Crypto.h"
 #include "server/story/StoryRules.h"
 
 namespace QelTest {
@@ -348,6 +349,28 @@ TEST_P(DemoPlaythroughTest, StartReadContinuesAtTheLastSaveOfTheDemo) {
     const RuleChapter* second = mRules->NextMainChapter(first);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Save(p, second->chapterid, second->conids[0])["code"], 0);  // not opened yet
+}
+
+TEST_P(DemoPlaythroughTest, AnnouncesTheDemoArchivesThatDownloadWithTheAnnouncedSizeAndHash) {
+    Json env = Call(1000, {{"resversion", "0"}, {"datversion", "0"}, {"hddversion", "0"}});
+    ASSERT_EQ(env["code"], 1) << env.dump();
+    int announced = 0;
+    for (const char* kind : {"res", "dat", "hdd"}) {
+        const Json& info = env["data"]["resinfo"][kind];
+        if (!info.is_object()) continue;
+        ++announced;
+        HttpReply file = HttpCall("GET", info["url"].get<std::string>());
+        ASSERT_EQ(file.status, 200) << kind;
+        EXPECT_EQ(static_cast<int64_t>(file.body.size()), info["filesize"].get<int64_t>()) << kind;
+        EXPECT_EQ(Eng::Crypto::Md5Hex(file.body), info["filehash"]) << kind;
+        // A download broken off after the first half resumes with a range.
+        const int64_t half = static_cast<int64_t>(file.body.size()) / 2;
+        HttpReply rest = HttpCall("GET", info["url"].get<std::string>(), "",
+                                  {"Range: bytes=" + std::to_string(half) + "-"});
+        EXPECT_EQ(rest.status, 206) << kind;
+        EXPECT_EQ(file.body.substr(half), rest.body) << kind;
+    }
+    EXPECT_GE(announced, 2) << "the demo announces its art and story data archives";
 }
 
 }  // namespace
