@@ -49,7 +49,10 @@ def make(row, root):
     elif kind == "portrait":
         portrait.write_ghost_bundle(out)
     elif kind == "voice":
-        audio.speak(recipe, out, post=lambda s: audio.reverb(s, 0.25))
+        # "line=pinyin": spoken from the pinyin (see demo-media.txt for why).
+        line, _, pinyin = recipe.partition("=")
+        audio.speak(pinyin or line, out, voice="cmn-latn-pinyin+m3" if pinyin else "cmn", speed=170,
+                    post=lambda s: audio.reverb(s, 0.25))
     else:
         raise SystemExit("unknown kind " + kind)
     return out

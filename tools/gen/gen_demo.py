@@ -43,9 +43,9 @@ def size_of(detail):
 
 VOICES = {
     # speaker: (espeak voice, speed, pitch, effect)
-    "zhou": ("cmn+grandpa", 135, 28, lambda s: audio.reverb(audio.lowpass(s, 3000), 0.15)),
-    "chen": ("cmn+f2", 150, 55, lambda s: audio.highpass(audio.lowpass(s, 3200), 350)),  # on the phone
-    "su": ("cmn+f4", 130, 72, lambda s: audio.reverb(s, 0.45, room=1.5)),
+    "zhou": ("cmn-latn-pinyin+grandpa", 160, 28, lambda s: audio.reverb(audio.lowpass(s, 3000), 0.15, room=0.6)),
+    "chen": ("cmn-latn-pinyin+f2", 175, 55, lambda s: audio.highpass(audio.lowpass(s, 3200), 350)),  # on the phone
+    "su": ("cmn-latn-pinyin+f4", 160, 72, lambda s: audio.reverb(s, 0.45, room=1.0)),
 }
 
 
@@ -181,7 +181,7 @@ def make(row, root):
         audio.save_music_loop(sounds.MUSIC[arg](rng), out, min_seconds=60.0)
     elif tag == "sound":
         if arg == "whisper":
-            audio.speak_hifi("林默……林默……", out, voice="cmn+whisperf", speed=110, pitch=60,
+            audio.speak_hifi("lin2 mo4... lin2 mo4...", out, voice="cmn-latn-pinyin+whisperf", speed=120, pitch=60,
                              post=lambda s: audio.reverb(s, 0.35))
         else:
             audio.SR = sounds.SR = 44100
@@ -195,8 +195,9 @@ def make(row, root):
                 audio.encode_ogg(tmp, out, 3)
     elif tag == "voice":
         speaker, _, line = arg.partition(":")
+        line, _, pinyin = line.partition("=")
         v, speed, pitch, post = VOICES[speaker]
-        audio.speak_hifi(line, out, voice=v, speed=speed, pitch=pitch, post=post)
+        audio.speak_hifi(pinyin or line, out, voice=v if pinyin else "cmn", speed=speed, pitch=pitch, post=post)
     elif tag == "video":
         video(out, arg, detail, rng)
     else:
