@@ -25,26 +25,31 @@ struct CompiledDemo {
     fs::path dir;     // output folder of the build
     std::string log;  // the compiler's output
     bool ok = false;  // whether the build succeeded
+    ~CompiledDemo() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
 };
 
 const CompiledDemo& Demo() {
-    static const CompiledDemo demo = [] {
-        CompiledDemo d;
+    static CompiledDemo demo;  // removed at exit
+    static const bool built = [] {
         std::random_device rd;
-        d.dir = fs::temp_directory_path() / ("qel-demo-build-" + std::to_string(rd()));
-        const fs::path log = d.dir.string() + ".log";
+        demo.dir = fs::temp_directory_path() / ("qel-demo-build-" + std::to_string(rd()));
+        const fs::path log = demo.dir.string() + ".log";
         const std::string command = std::string("'") + QEL_PACK_PROGRAM + "' build '" + QEL_SOURCE_DIR +
-                                    "/content/demo' --out '" + d.dir.string() + "' > '" + log.string() +
+                                    "/content/demo' --out '" + demo.dir.string() + "' > '" + log.string() +
                                     "' 2>&1";
-        d.ok = std::system(command.c_str()) == 0;
+        demo.ok = std::system(command.c_str()) == 0;
         std::ifstream in(log);
         std::stringstream ss;
         ss << in.rdbuf();
-        d.log = ss.str();
+        demo.log = ss.str();
         std::error_code ec;
         fs::remove(log, ec);
-        return d;
+        return true;
     }();
+    (void)built;
     return demo;
 }
 
