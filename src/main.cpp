@@ -23,6 +23,7 @@
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/res/InstallResourceFramework.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "qel: the %s screen is not part of this build yet: nothing to play.\n",
                              name.c_str());
         };
+        Qel::InstallResourceFramework();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

@@ -34,9 +34,8 @@ protected:
         Eng::Audio::SetMusicOn(true);
         Eng::Audio::SetMusicFade(1);
         StartupHooks::Get().SetAudioVolumes(0.5f, 0.8f);
-        // The mix of each frame, rendered after the frame's tweens.
-        mApp->AddFrameHook(Eng::FramePhase::AfterTweens, [this] {
-            Eng::Audio::RenderFrame(1.0f / 60.0f);
+        // The mix of each frame, which the frame loop renders after the frame's tweens.
+        mApp->AddFrameHook(Eng::FramePhase::BeforeRender, [this] {
             const auto& r = Eng::Audio::LastRendered();
             mPeak = 0;
             mCrossings = 0;
