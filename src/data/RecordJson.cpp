@@ -444,22 +444,54 @@ struct RootScanner {
     }
 };
 
-// Bits of the 64 bytes at `q` that equal `c`.
-inline uint64_t ByteMask(const char* q, char c) {
+// The bytes of interest among the 64 at `q`, one bit each.
+struct BlockMasks {
+    uint64_t quote = 0;  // '"'
+    uint64_t slash = 0;  // '\'
+    uint64_t open = 0;   // '{' or '['
+    uint64_t close = 0;  // '}' or ']'
+};
+
+inline BlockMasks ScanBlock(const char* q) {
+    BlockMasks m;
 #if defined(__SSE2__)
-    const __m128i k = _mm_set1_epi8(c);
-    uint64_t m = 0;
+    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
+    const __m128i openList = _mm_set1_epi8('['), closeList = _mm_set1_epi8(']');
     for (int i = 0; i < 4; ++i) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
-        m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, k))))
-             << (16 * i);
+        auto bits = [&](__m128i hit) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * i);
+        };
+        m.quote |= bits(_mm_cmpeq_epi8(v, quote));
+        m.slash |= bits(_mm_cmpeq_epi8(v, slash));
+        m.open |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, openList)));
+        m.close |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, closeList)));
     }
-    return m;
 #else
-    uint64_t m = 0;
-    for (int i = 0; i < 64; ++i) m |= static_cast<uint64_t>(q[i] == c) << i;
-    return m;
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t bit = 1ull << i;
+        switch (q[i]) {
+            case '"':
+                m.quote |= bit;
+                break;
+            case '\\':
+                m.slash |= bit;
+                break;
+            case '{':
+            case '[':
+                m.open |= bit;
+                break;
+            case '}':
+            case ']':
+                m.close |= bit;
+                break;
+            default:
+                break;
+        }
+    }
 #endif
+    return m;
 }
 
 inline uint64_t PrefixXor(uint64_t x) {
@@ -483,8 +515,9 @@ bool FindBracketMembers(const char* from, const char* end,
     const char* memberStart = nullptr;
     for (const char* block = from; block < end; block += 64) {
         const uint64_t valid = end - block >= 64 ? ~0ull : (1ull << (end - block)) - 1;
-        uint64_t quote = ByteMask(block, '"') & valid;
-        uint64_t slash = ByteMask(block, '\\') & valid;
+        const BlockMasks m = ScanBlock(block);
+        uint64_t quote = m.quote & valid;
+        uint64_t slash = m.slash & valid;
         uint64_t escaped = pendingEscape ? 1 : 0;
         pendingEscape = false;
         while (slash) {
@@ -499,8 +532,8 @@ bool FindBracketMembers(const char* from, const char* end,
         quote &= ~escaped;
         uint64_t inside = PrefixXor(quote) ^ (inString ? ~0ull : 0);
         inString = (inside >> 63) & 1;
-        uint64_t open = (ByteMask(block, '{') | ByteMask(block, '[')) & valid & ~inside;
-        uint64_t close = (ByteMask(block, '}') | ByteMask(block, ']')) & valid & ~inside;
+        uint64_t open = m.open & valid & ~inside;
+        uint64_t close = m.close & valid & ~inside;
         for (uint64_t events = open | close; events; events &= events - 1) {
             int i = __builtin_ctzll(events);
             if ((open >> i) & 1) {
