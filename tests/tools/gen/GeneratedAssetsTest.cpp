@@ -167,8 +167,9 @@ void CheckPortraitBundle(const fs::path& file, const std::vector<std::string>& a
     ASSERT_FALSE(doc.is_discarded()) << "skeleton JSON does not parse";
     std::set<std::string> bones;
     for (auto& b : doc.at("bones")) {
-        if (b.contains("parent"))
+        if (b.contains("parent")) {
             EXPECT_TRUE(bones.count(b["parent"].get<std::string>())) << "parent after child";
+        }
         bones.insert(b.at("name").get<std::string>());
     }
     // slot -> attachment names of the default skin; each must name an atlas region.
@@ -182,20 +183,23 @@ void CheckPortraitBundle(const fs::path& file, const std::vector<std::string>& a
             }
     for (auto& s : doc.at("slots")) {
         EXPECT_TRUE(bones.count(s.at("bone").get<std::string>()));
-        if (s.contains("attachment") && !s["attachment"].is_null())
+        if (s.contains("attachment") && !s["attachment"].is_null()) {
             EXPECT_TRUE(attachments[s["name"]].count(s["attachment"].get<std::string>()));
+        }
     }
     for (auto& name : animations) EXPECT_TRUE(doc.at("animations").contains(name)) << "no animation " << name;
     for (auto& [anim, body] : doc.at("animations").items()) {
         bool isTalk = anim.size() > 5 && anim.compare(anim.size() - 5, 5, "_talk") == 0;
-        if (talk && !isTalk)
+        if (talk && !isTalk) {
             EXPECT_TRUE(doc["animations"].contains(anim + "_talk")) << anim << " has no talking variant";
+        }
         if (!body.contains("slots")) continue;
         for (auto& [slot, timelines] : body["slots"].items())
             for (auto& key : timelines.value("attachment", nlohmann::json::array()))
-                if (!key["name"].is_null())
+                if (!key["name"].is_null()) {
                     EXPECT_TRUE(attachments[slot].count(key["name"].get<std::string>()))
                         << anim << " uses a missing attachment";
+                }
     }
 }
 
@@ -259,7 +263,9 @@ TEST(GeneratedAssets, DemoMediaFilesExistAndPicturesHaveTheirSizes) {
             Size want = ParseSize(detail), got = DecodeSize(Slurp(media / file));
             EXPECT_EQ(got.w, want.w);
             EXPECT_EQ(got.h, want.h);
-            if (kind == "panorama") EXPECT_EQ(got.w, 2 * got.h) << "equirectangular is 2:1";
+            if (kind == "panorama") {
+                EXPECT_EQ(got.w, 2 * got.h) << "equirectangular is 2:1";
+            }
         } else if (kind == "portrait") {
             CheckPortraitBundle(media / file, SplitComma(detail), true);
             ++portraits;
