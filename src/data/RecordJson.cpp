@@ -648,11 +648,22 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
     return {};
 }
 
-// Parses every span into the matching slot of the record list `obj`.
-Eng::Status ReadSpansInParallel(const std::vector<std::string_view>& spans, const TypeDesc& t, void* obj) {
-    const TypeDesc& e = t.elem();
-    t.resize(obj, spans.size());
+// One list of records to fill: its member spans and the list itself (already sized).
+struct ListJob {
+    const std::vector<std::string_view>* spans;  // the members' texts
+    const TypeDesc* elem;                        // the list's element type
+    const TypeDesc* list;                        // the list type
+    void* obj;                                   // the list
+};
+
+// Parses every member of the lists into its slot. One team of threads takes batches of
+// members from all the lists, each thread with one small parser reused for all its members.
+Eng::Status ReadListsInParallel(const std::vector<ListJob>& jobs) {
     constexpr std::size_t BATCH = 16;  // members taken at a time: sizes vary a lot between lists
+    std::vector<std::pair<uint32_t, std::size_t>> batches;  // (job, first member)
+    for (uint32_t j = 0; j < jobs.size(); ++j)
+        for (std::size_t from = 0; from < jobs[j].spans->size(); from += BATCH) batches.emplace_back(j, from);
+    if (batches.empty()) return {};
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     std::string firstError;
@@ -661,9 +672,11 @@ Eng::Status ReadSpansInParallel(const std::vector<std::string_view>& spans, cons
         tInWorker = true;
         dom::parser parser;
         for (;;) {
-            std::size_t from = next.fetch_add(BATCH, std::memory_order_relaxed);
-            if (from >= spans.size() || failed.load(std::memory_order_relaxed)) break;
-            std::size_t to = std::min(spans.size(), from + BATCH);
+            std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+            if (b >= batches.size() || failed.load(std::memory_order_relaxed)) break;
+            const ListJob& job = jobs[batches[b].first];
+            const auto& spans = *job.spans;
+            std::size_t from = batches[b].second, to = std::min(spans.size(), from + BATCH);
             for (std::size_t i = from; i < to; ++i) {
                 dom::element el;
                 // The span lies inside the padded text, so the parser may read past its end.
@@ -672,13 +685,13 @@ Eng::Status ReadSpansInParallel(const std::vector<std::string_view>& spans, cons
                     if (!failed.exchange(true)) firstError = std::string("JSON: ") + error_message(error);
                     break;
                 }
-                ReadValue(el, e, t.slot(obj, i));
+                ReadValue(el, *job.elem, job.list->slot(job.obj, i));
             }
         }
         tInWorker = false;
     };
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, (spans.size() + BATCH - 1) / BATCH));
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, batches.size()));
     std::vector<std::thread> pool;
     for (unsigned k = 1; k < threads; ++k) {
         try {
@@ -702,19 +715,39 @@ Eng::Status ReadLargeRecord(const char* data, std::size_t size, std::string* rel
         if (auto error = parser.parse(span.data(), span.size(), false).get(el)) return JsonFail(error);
         return {};
     };
+    // Lists are filled together at the end; a later value of the same key (a repeated key)
+    // first lets the pending lists be filled, so the last value still wins.
+    std::vector<ListJob> pending;
+    auto flush = [&]() -> Eng::Status {
+        auto st = ReadListsInParallel(pending);
+        pending.clear();
+        return st;
+    };
+    auto isPending = [&](const RootPart& part) {
+        if (!part.field) return false;
+        void* target = part.field->access(obj);
+        for (const auto& job : pending)
+            if (job.obj == target) return true;
+        return false;
+    };
     for (const auto& part : parts) {
         dom::element el;
+        if (isPending(part))
+            if (auto st = flush(); !st) return st;
         if (part.list) {
             for (auto span : part.dropped)
                 if (auto st = check(span, el); !st) return st;
+            const TypeDesc& listType = part.field->type();
             void* list = part.field->access(obj);
-            part.field->type().clear(list);
-            if (auto st = ReadSpansInParallel(part.spans, part.field->type(), list); !st) return st;
+            listType.clear(list);
+            listType.resize(list, part.spans.size());
+            pending.push_back(ListJob{&part.spans, &listType.elem(), &listType, list});
         } else {
             if (auto st = check(part.spans.front(), el); !st) return st;
             if (part.field) ReadValue(el, part.field->type(), part.field->access(obj));
         }
     }
+    if (auto st = flush(); !st) return st;
     std::vector<RootPart>().swap(parts);
     if (release) std::string().swap(*release);
     return {};
