@@ -59,8 +59,9 @@ struct HttpRequest {
     std::function<void(int64_t received, int64_t total)> onProgress;
     // The body as it arrives, chunk by chunk. When set, HttpResponse::body stays empty.
     std::function<void(std::string_view chunk)> onData;
-    // Completion: called once, unless the request was cancelled.
-    std::function<void(const HttpResponse&)> onDone;
+    // Completion: called once, unless the request was cancelled. The response is the
+    // callback's to keep: it may move the body out instead of copying it.
+    std::function<void(HttpResponse&)> onDone;
 };
 
 // The file:// address of a local file, every byte outside [A-Za-z0-9-._~/] percent-encoded

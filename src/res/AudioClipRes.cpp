@@ -34,7 +34,7 @@ void AudioClipRes::DoLoadAsync(std::function<void()> finish) {
     Eng::HttpRequest req;
     req.url = url.value();
     req.timeoutSeconds = 5;
-    req.onDone = [self, gen, finish, address = url.value()](const Eng::HttpResponse& resp) {
+    req.onDone = [self, gen, finish, address = url.value()](Eng::HttpResponse& resp) {
         self->mRequest = 0;
         if (self->Generation() != gen || self->RefCount() <= 0) {
             if (self->Generation() == gen) self->OnResLoadFaild();
@@ -56,7 +56,7 @@ void AudioClipRes::DoLoadAsync(std::function<void()> finish) {
             return;
         }
         const ResAudioType type = ResMedia::AudioTypeOf(self->mFullPath);
-        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, type, bytes = resp.body]() mutable {
+        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, type, bytes = std::move(resp.body)]() mutable {
             auto clip = ResMedia::DecodeClip(std::move(bytes), type, self->mFullPath);
             Eng::MainThreadQueue::Post([self, gen, finish, address, clip = std::move(clip)]() mutable {
                 if (self->Generation() != gen) {

@@ -31,7 +31,7 @@ void LocalTextRes::DoLoadAsync(std::function<void()> finish) {
     Eng::HttpRequest req;
     req.url = url.value();
     req.timeoutSeconds = 5;
-    req.onDone = [self, gen, finish, address = url.value()](const Eng::HttpResponse& resp) {
+    req.onDone = [self, gen, finish, address = url.value()](Eng::HttpResponse& resp) {
         self->mRequest = 0;
         if (self->Generation() != gen) {
             finish();  // released meanwhile; the object may serve another name now
@@ -48,7 +48,7 @@ void LocalTextRes::DoLoadAsync(std::function<void()> finish) {
             self->OnResLoadFaild();
         } else {
             self->ResultText = resp.body;
-            self->OnLoadSucceeded(std::make_shared<std::string>(resp.body));
+            self->OnLoadSucceeded(std::make_shared<std::string>(std::move(resp.body)));
         }
         finish();
     };

@@ -70,13 +70,13 @@ void LoadOne(eFileType type, std::string key, std::string path,
     Eng::HttpRequest req;
     req.url = RequestUrl(path);
     req.timeoutSeconds = ResLocalFilesServices::TIMEOUT_SECONDS;
-    req.onDone = [type, key, path, done](const Eng::HttpResponse& resp) {
+    req.onDone = [type, key, path, done](Eng::HttpResponse& resp) {
         if (!resp.ok()) {
             JLog::E("error==" + resp.ErrorText() + "  key==" + key + "  Value==" + path);
             done(false, {path, std::any()});
             return;
         }
-        Eng::ThreadPool::Instance().Submit([type, key, path, done, bytes = resp.body]() mutable {
+        Eng::ThreadPool::Instance().Submit([type, key, path, done, bytes = std::move(resp.body)]() mutable {
             auto obj = Convert(type, std::move(bytes), path);
             Eng::MainThreadQueue::Post([type, key, path, done, obj = std::move(obj)]() mutable {
                 if (obj.ok()) {
@@ -127,13 +127,13 @@ void LoadNext(std::shared_ptr<MsgResMuitiFilesInfo> info, size_t index,
     Eng::HttpRequest req;
     req.url = RequestUrl(path);
     req.timeoutSeconds = ResLocalFilesServices::TIMEOUT_SECONDS;
-    req.onDone = [info, index, out, key = key, path = path](const Eng::HttpResponse& resp) {
+    req.onDone = [info, index, out, key = key, path = path](Eng::HttpResponse& resp) {
         if (!resp.ok()) {
             JLog::E("获取本地文件失败：" + path + "," + resp.ErrorText());
             LoadNext(info, index + 1, out);
             return;
         }
-        Eng::ThreadPool::Instance().Submit([info, index, out, key, path, bytes = resp.body]() mutable {
+        Eng::ThreadPool::Instance().Submit([info, index, out, key, path, bytes = std::move(resp.body)]() mutable {
             auto obj = Convert(info->FileType, std::move(bytes), path);
             Eng::MainThreadQueue::Post([info, index, out, key, path, obj = std::move(obj)]() mutable {
                 if (obj.ok())

@@ -49,7 +49,7 @@ void Texture2DRes::DoLoadAsync(std::function<void()> finish) {
         if (self->Generation() == gen && total > 0)
             self->mProgress = static_cast<float>(got) / static_cast<float>(total);
     };
-    req.onDone = [self, gen, finish, address = url.value()](const Eng::HttpResponse& resp) {
+    req.onDone = [self, gen, finish, address = url.value()](Eng::HttpResponse& resp) {
         self->mRequest = 0;
         if (self->Generation() != gen) {
             finish();
@@ -69,7 +69,7 @@ void Texture2DRes::DoLoadAsync(std::function<void()> finish) {
             return;
         }
         // Decoding a 1920x1080 picture takes tens of milliseconds: keep it off the main thread.
-        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, bytes = resp.body]() mutable {
+        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, bytes = std::move(resp.body)]() mutable {
             auto tex = Eng::Texture::Decode(bytes);
             Eng::MainThreadQueue::Post([self, gen, finish, address, tex = std::move(tex)]() mutable {
                 if (self->Generation() != gen) {

@@ -38,7 +38,7 @@ void NetImageRes::DoLoadAsync(std::function<void()> finish) {
         if (self->Generation() == gen && total > 0)
             self->mProgress = static_cast<float>(got) / static_cast<float>(total);
     };
-    req.onDone = [self, gen, finish](const Eng::HttpResponse& resp) {
+    req.onDone = [self, gen, finish](Eng::HttpResponse& resp) {
         self->mRequest = 0;
         if (self->Generation() != gen) {
             finish();
@@ -50,7 +50,7 @@ void NetImageRes::DoLoadAsync(std::function<void()> finish) {
             finish();
             return;
         }
-        Eng::ThreadPool::Instance().Submit([self, gen, finish, bytes = resp.body] {
+        Eng::ThreadPool::Instance().Submit([self, gen, finish, bytes = std::move(resp.body)] {
             auto tex = Eng::Texture::Decode(bytes);
             Eng::MainThreadQueue::Post([self, gen, finish, tex = std::move(tex)]() mutable {
                 if (self->Generation() != gen) {

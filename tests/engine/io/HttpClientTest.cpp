@@ -23,9 +23,9 @@ using Test::TestHttpServer;
 HttpResponse Fetch(HttpClient& client, HttpRequest request) {
     std::optional<HttpResponse> result;
     auto user = std::move(request.onDone);
-    request.onDone = [&](const HttpResponse& r) {
-        if (user) user(r);
+    request.onDone = [&](HttpResponse& r) {
         result = r;
+        if (user) user(r);
     };
     client.Send(std::move(request));
     EXPECT_TRUE(client.WaitIdle(20));
