@@ -2,7 +2,19 @@
 // padding behind it, so the largest package is parsed without another copy.
 #include "src/data/PackageReader.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "src/data/DataLog.h"
 #include "src/data/MemoryAdvice.h"
@@ -22,12 +34,86 @@ Eng::Result<T> ParseValue(std::string_view fileText) {
     if (auto st = PackageReader::ParseEncrypted(fileText, value); !st) return Eng::Fail(st.error());
     return value;
 }
+// Files at least this large are read by several threads into a buffer that is not zeroed
+// first: copying 20 MB out of the page cache on one thread is a good part of a load.
+constexpr std::size_t PARALLEL_READ_MIN = 4u << 20;
+constexpr std::size_t READ_PIECE_MIN = 2u << 20;
+constexpr unsigned MAX_READ_THREADS = 8;
+
+struct FileBytes {
+    std::unique_ptr<char[]> data;  // the file's bytes; null when the file was not read here
+    std::size_t size = 0;          // their count
+};
+
+// A large regular file read in pieces; empty (null data) for a small file, any read error
+// or a file that changes size meanwhile, which then take the plain one-thread read.
+FileBytes ReadLargeFile(const std::filesystem::path& path) {
+#if defined(__unix__) || defined(__APPLE__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    FileBytes bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<std::size_t>(st.st_size) >= PARALLEL_READ_MIN) {
+        const auto size = static_cast<std::size_t>(st.st_size);
+        std::unique_ptr<char[]> data(new (std::nothrow) char[size]);
+        if (data) {
+            MemoryAdvice::PreferHugePages(data.get(), size);
+            unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+            threads = static_cast<unsigned>(std::clamp<std::size_t>(size / READ_PIECE_MIN, 1, threads));
+            const std::size_t piece = (size + threads - 1) / threads;
+            std::atomic<bool> ok{true};
+            auto work = [&](unsigned k) {
+                std::size_t from = k * piece, to = std::min(size, from + piece);
+                while (from < to) {
+                    ssize_t n = ::pread(fd, data.get() + from, to - from, static_cast<off_t>(from));
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n <= 0) {
+                        ok = false;
+                        return;
+                    }
+                    from += static_cast<std::size_t>(n);
+                }
+            };
+            std::vector<std::thread> pool;
+            unsigned started = 1;
+            for (unsigned k = 1; k < threads; ++k, ++started) {
+                try {
+                    pool.emplace_back(work, k);
+                } catch (const std::system_error&) {
+                    break;
+                }
+            }
+            work(0);
+            for (unsigned k = started; k < threads; ++k) work(k);  // pieces no thread could take
+            for (auto& t : pool) t.join();
+            char extra;
+            // A file that grew meanwhile has more to read: the one-thread read takes it whole.
+            if (ok && ::pread(fd, &extra, 1, static_cast<off_t>(size)) == 0) {
+                bytes.data = std::move(data);
+                bytes.size = size;
+            }
+        }
+    }
+    ::close(fd);
+    return bytes;
+#else
+    (void)path;
+    return {};
+#endif
+}
+
 // Reads, decrypts and parses a file; the file text is freed before parsing so that the
 // peak memory holds the plain text and the records, not the Base64 text as well.
 template <class T>
 Eng::Status FromFile(const std::filesystem::path& path, T& out) {
     std::string plain;
-    {
+    if (FileBytes bytes = ReadLargeFile(path); bytes.data) {
+        if (auto st = AesEncryptUtil::DecryptToBuffer(std::string_view(bytes.data.get(), bytes.size),
+                                                      AesEncryptUtil::Key, plain, RecordJson::PADDING);
+            !st)
+            return Eng::Fail(path.string() + ": " + st.error());
+    } else {
         auto text = PackageReader::ReadText(path);
         if (!text) return Eng::Fail(text.error());
         if (auto st = AesEncryptUtil::DecryptToBuffer(*text, AesEncryptUtil::Key, plain, RecordJson::PADDING);

@@ -122,16 +122,17 @@ TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
 }
 
 // Plain text of a reading package over a megabyte, so that it is read in pieces.
-std::string LargeReadingJson(const std::string& tail) {
+std::string LargeReadingJson(const std::string& tail, int replies = 8000) {
     std::string json = "{ \"Extra\" : {\"a\":[1,{\"b\":null}]},\n \"rep\\u006cies\":[";
-    for (int i = 1; i <= 8000; ++i) {
+    for (int i = 1; i <= replies; ++i) {
         json += R"({"CONID":)" + std::to_string(i) + R"(,"cont":"第)" + std::to_string(i) +
                 R"(句\n\"引号\"]}[{\\","voices":["v/)" + std::to_string(i) +
                 R"(.ogg",null],"skyinfo":null,)" + R"("optionlist":[{"opid":)" + std::to_string(i) +
                 R"(,"title":"推开门"},null]},)";
         if (i % 500 == 0) json += " null , 7 , [1,2] , \"x\" ,\n";
     }
-    json += R"({"conid":8001}], "branchs":[{"branchid":1}], "BRANCHS":[{"branchid":9,"chapterids":[3,4]}],)";
+    json += R"({"conid":)" + std::to_string(replies + 1) +
+            R"(}], "branchs":[{"branchid":1}], "BRANCHS":[{"branchid":9,"chapterids":[3,4]}],)";
     json += R"("chapterstruct":[)";
     for (int c = 1; c <= 300; ++c)
         json += R"({"chapterid":)" + std::to_string(c) + R"(,"nodelist":[{"conid":1},null,{"conid":2}]},)";
@@ -160,6 +161,23 @@ TEST(PackageReader, LargePlainTextsReadLikeTheWholeTreeReader) {
     EXPECT_TRUE(pieces.chapters.empty());
     ASSERT_EQ(pieces.chapterstruct.size(), 301u);
     EXPECT_EQ(pieces.chapterstruct[299]->nodelist.size(), 2u);
+}
+
+TEST(PackageReader, LargeFilesLoadLikeTheirTexts) {
+    // Large files are read by several threads; a truncated one still fails.
+    TempDir dir;
+    std::string file = AesEncryptUtil::Encrypt(LargeReadingJson("", 30000), AesEncryptUtil::Key) + "\n";
+    ASSERT_GT(file.size(), 4u << 20);
+    auto path = dir.Write("read.dat", file);
+    std::shared_ptr<JReadDataMaps> loaded;
+    ASSERT_TRUE(PackageReader::LoadReadData(path, loaded));
+    auto parsed = PackageReader::ParseReadData(file);
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(RecordJson::ToJson(*loaded), RecordJson::ToJson(**parsed));
+    EXPECT_EQ(loaded->replies.size(), 30001u);
+    auto cut = dir.Write("cut.dat", file.substr(0, file.size() - 1000));
+    EXPECT_FALSE(PackageReader::LoadReadData(cut, loaded));
+    EXPECT_EQ(loaded->replies.size(), 30001u);
 }
 
 TEST(PackageReader, LargePlainTextsWithAnyFaultFail) {
