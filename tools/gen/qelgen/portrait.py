@@ -496,8 +496,9 @@ def full_figure(role):
             c.rect(x, hip + 330, x + 44, H * 0.93, role.get("skin", P.SKIN))
             c.rect(x, H * 0.8, x + 44, H * 0.93, P.NEAR_BLACK, 0.85)  # dark stockings
     else:
-        c.polygon([(W / 2 - 175, hip - 40), (W / 2 + 175, hip - 40), (W / 2 + 150, H * 0.93), (W / 2 + 20, H * 0.93), (W / 2, hip + 120), (W / 2 - 20, H * 0.93), (W / 2 - 150, H * 0.93)], legs)
-    for x in (W / 2 - 160, W / 2 + 10):
+        c.polygon([(W / 2 - 150, hip - 40), (W / 2 + 150, hip - 40), (W / 2 + 120, H * 0.93), (W / 2 + 16, H * 0.93), (W / 2, hip + 140), (W / 2 - 16, H * 0.93), (W / 2 - 120, H * 0.93)], legs)
+        c.polygon([(W / 2 + 40, hip), (W / 2 + 150, hip - 40), (W / 2 + 120, H * 0.93), (W / 2 + 70, H * 0.93)], P.NEAR_BLACK, 0.25)
+    for x in (W / 2 - 140, W / 2 + 0):
         c.round_rect(x, H * 0.925, x + 150, H * 0.955, 14, (20, 20, 24))
     # Arms hang beside the body.
     for x in (W / 2 - 235, W / 2 + 175):

@@ -481,11 +481,11 @@ def music_room_door(c, rng):
             sc = (0.9 - layer * 0.12) * k_scale
             if (k + layer) % 3 == 0:
                 # A chair upside down on the desk below.
-                c.rect(x, y - 90 * sc, x + 110 * sc, y - 80 * sc, P.WOOD)
+                c.rect(x, y - 90 * sc, x + 110 * sc, y - 80 * sc, shade(P.WOOD, 1.2))
                 c.rect(x + 5 * sc, y - 170 * sc, x + 12 * sc, y - 90 * sc, P.WOOD_DARK)
                 c.rect(x + 100 * sc, y - 170 * sc, x + 107 * sc, y - 90 * sc, P.WOOD_DARK)
             else:
-                _desk(c, x + 80 * sc, y - 100 * sc, 160 * sc, 100 * sc, shade(P.WOOD, 0.8 - layer * 0.1))
+                _desk(c, x + 80 * sc, y - 100 * sc, 160 * sc, 100 * sc, shade(P.WOOD, 1.2 - layer * 0.15))
     c.rect(0, 0, W, H, (60, 56, 50), 0.06)
     c.vignette(0.8)
     c.grain(rng, 3)
