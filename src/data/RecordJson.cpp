@@ -1,7 +1,8 @@
 // The one JSON reader and writer of the records: simdjson's DOM parser walked by the field
 // tables of Reflect.h, and a hand-written writer. Numbers follow the game's rules: a float
 // where an integer is expected truncates toward zero (saturating at the type's range), a
-// text that is not a number gives 0.
+// text that is not a number gives 0. Large package texts are split at the members of their
+// record lists and those are parsed and built on several threads (see ReadLargeRecord).
 #include "src/data/RecordJson.h"
 #include "src/data/MemoryAdvice.h"
 

@@ -26,8 +26,10 @@ public:
     // As ReadInto, parsing `size` bytes at `data` without copying them; the buffer must
     // hold PADDING readable bytes after the data.
     static Eng::Status ReadPadded(const char* data, std::size_t size, const Refl::TypeDesc& type, void* obj);
-    // As ReadPadded (copying when `buffer` lacks the padding), and frees `buffer` as soon as
-    // it is parsed, before the records are built.
+    // As ReadPadded (copying when `buffer` lacks the padding), and frees `buffer` once it is
+    // no longer needed. A large padded text whose root is a record is read in pieces on
+    // several threads without a tree of the whole document; then a failure may come after
+    // some fields were read, so pass a fresh object and keep it only on success.
     static Eng::Status ReadConsuming(std::string& buffer, const Refl::TypeDesc& type, void* obj);
     // Appends the JSON of `obj` to `out`.
     static void Write(std::string& out, const Refl::TypeDesc& type, const void* obj);
