@@ -116,7 +116,9 @@ TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
         ASSERT_TRUE(text.ok());
         ++files;
         bool accepted = QelFuzz::RunDataReaders(reinterpret_cast<const uint8_t*>(text->data()), text->size());
-        if (entry.path().parent_path().filename() == "seeds") EXPECT_TRUE(accepted) << entry.path();
+        if (entry.path().parent_path().filename() == "seeds") {
+            EXPECT_TRUE(accepted) << entry.path();
+        }
     }
     EXPECT_GT(files, 6);
 }
