@@ -5,6 +5,8 @@
 #include "server/api/StoryService.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -62,6 +64,40 @@ std::shared_ptr<JShowinfo> Position(int chapterid, int conid) {
         auto st_ = (expr);         \
         if (!st_.ok()) return st_; \
     } while (0)
+
+// The reply for a failed transaction or for a refusal raised inside it; nullopt when neither.
+std::optional<ApiReply> Failed(const Eng::Status& st, const Refusal& refusal) {
+    if (!st.ok()) return Busy(st);
+    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+    return std::nullopt;
+}
+
+// A transaction body that runs only while the player has the chapter open: a closed chapter
+// records MSG_NOT_OPENED in `refusal` and leaves the body unrun.
+std::function<Eng::Status(DbTx&)> InOpenChapter(int64_t uid, int chapterid, Refusal& refusal,
+                                                std::function<Eng::Status(DbTx&)> body) {
+    return [uid, chapterid, &refusal, body = std::move(body)](DbTx& tx) -> Eng::Status {
+        TRY_ROWS(open, Store::IsChapterOpen(tx, uid, chapterid));
+        if (!open.value()) {
+            refusal.msg = MSG_NOT_OPENED;
+            return {};
+        }
+        return body(tx);
+    };
+}
+
+// The encrypted payload field `name` read as a T; the error is the refusal text, which
+// calls a payload that is no T "field <name> is not <what>".
+template <class T>
+Eng::Result<T> SealedRecord(const ApiRequest& req, const std::string& name, const std::string& what) {
+    auto field = req.TextField(name);
+    if (!field.ok()) return Eng::Fail(field.error());
+    auto plain = PayloadCipher::Decrypt(field.value(), PayloadCipher::DataKey());
+    if (!plain.ok()) return Eng::Fail("field " + name + " " + plain.error());
+    auto rec = RecordJson::FromJson<T>(plain.value());
+    if (!rec.ok()) return Eng::Fail("field " + name + " is not " + what);
+    return rec;
+}
 
 // The player's roles with their current names: unlocked roles and renamed ones.
 Eng::Result<std::vector<std::shared_ptr<JRoleName>>> OpenRoles(DbTx& tx, const StoryRules& rules,
@@ -259,76 +295,65 @@ ApiReply StoryService::StartRead(const ApiRequest& req) {
 }
 
 ApiReply StoryService::NextChapter(const ApiRequest& req) {
-    auto field = req.TextField("data");
-    if (!field.ok()) return ApiReply::Refuse(field.error());
-    auto plain = PayloadCipher::Decrypt(field.value(), PayloadCipher::DataKey());
-    if (!plain.ok()) return ApiReply::Refuse("field data " + plain.error());
-    auto ask = RecordJson::FromJson<ReqNextChapter>(plain.value());
-    if (!ask.ok()) return ApiReply::Refuse("field data is not a next-chapter request");
+    auto ask = SealedRecord<ReqNextChapter>(req, "data", "a next-chapter request");
+    if (!ask.ok()) return ApiReply::Refuse(ask.error());
     const RuleChapter* done = mRules->Chapter(ask->chapterid);
     if (!done) return ApiReply::Refuse("unknown chapter " + std::to_string(ask->chapterid));
 
     JStartRead answer;
     Refusal refusal;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, done->chapterid));
-        if (!open.value()) {
-            refusal.msg = MSG_NOT_OPENED;
-            return {};
-        }
-        TRY_STATUS(Store::CompleteChapter(tx, req.uid, done->chapterid));
-        TRY_ROWS(roles, Store::Roles(tx, req.uid));
-        answer.unlockrole = roles.value();
-        auto go = [&](int chapterid, int conid, int resulttype) -> Eng::Status {
-            TRY_STATUS(Store::OpenChapter(tx, req.uid, chapterid));
-            TRY_STATUS(Store::SetPosition(tx, req.uid, PositionRow{chapterid, conid}, req.now));
-            answer.showinfo = Position(chapterid, conid);
-            answer.resulttype = resulttype;
-            return {};
-        };
-        auto finish = [&](int finishtype, const std::string& title, const std::string& intro) -> Eng::Status {
-            answer.showinfo = nullptr;
-            answer.finishtype = static_cast<eFinishType>(finishtype);
-            answer.finishtitle = title;
-            answer.finishintro = intro;
-            return {};
-        };
-        if (done->IsEnding()) {
-            TRY_STATUS(Store::AddEnding(tx, req.uid, done->chapterid, req.now));
-            return finish(done->finishtype, done->finishtitle, done->finishintro);
-        }
-        if (done->IsDeath()) {
-            // Back to the branch point that led here; the fatal choice stays in the history.
-            TRY_ROWS(choices, Store::Choices(tx, req.uid));
-            std::vector<int> chosen;
-            for (const auto& c : *choices) chosen.push_back(c.opid);
-            auto origin = mRules->OriginOf(done->chapterid, chosen);
-            if (origin.chapter) return go(origin.chapter->chapterid, origin.conid, 1);
-            const RuleChapter* parent = mRules->Chapter(done->pchapterid);
-            if (!parent) parent = mRules->FirstMainChapter();
-            return go(parent->chapterid, 0, 1);
-        }
-        if (!done->IsMainLine()) {
-            if (done->nextchapterid) return go(done->nextchapterid, done->nextconid, 1);
-            if (const RuleChapter* next = mRules->NextMainChapter(*done)) return go(next->chapterid, 0, 1);
+    auto st = mDb->Transact(
+        true, InOpenChapter(req.uid, done->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+            TRY_STATUS(Store::CompleteChapter(tx, req.uid, done->chapterid));
+            TRY_ROWS(roles, Store::Roles(tx, req.uid));
+            answer.unlockrole = roles.value();
+            auto go = [&](int chapterid, int conid, int resulttype) -> Eng::Status {
+                TRY_STATUS(Store::OpenChapter(tx, req.uid, chapterid));
+                TRY_STATUS(Store::SetPosition(tx, req.uid, PositionRow{chapterid, conid}, req.now));
+                answer.showinfo = Position(chapterid, conid);
+                answer.resulttype = resulttype;
+                return {};
+            };
+            auto finish = [&](int finishtype, const std::string& title,
+                              const std::string& intro) -> Eng::Status {
+                answer.showinfo = nullptr;
+                answer.finishtype = static_cast<eFinishType>(finishtype);
+                answer.finishtitle = title;
+                answer.finishintro = intro;
+                return {};
+            };
+            if (done->IsEnding()) {
+                TRY_STATUS(Store::AddEnding(tx, req.uid, done->chapterid, req.now));
+                return finish(done->finishtype, done->finishtitle, done->finishintro);
+            }
+            if (done->IsDeath()) {
+                // Back to the branch point that led here; the fatal choice stays in the history.
+                TRY_ROWS(choices, Store::Choices(tx, req.uid));
+                std::vector<int> chosen;
+                for (const auto& c : *choices) chosen.push_back(c.opid);
+                auto origin = mRules->OriginOf(done->chapterid, chosen);
+                if (origin.chapter) return go(origin.chapter->chapterid, origin.conid, 1);
+                const RuleChapter* parent = mRules->Chapter(done->pchapterid);
+                if (!parent) parent = mRules->FirstMainChapter();
+                return go(parent->chapterid, 0, 1);
+            }
+            if (!done->IsMainLine()) {
+                if (done->nextchapterid) return go(done->nextchapterid, done->nextconid, 1);
+                if (const RuleChapter* next = mRules->NextMainChapter(*done))
+                    return go(next->chapterid, 0, 1);
+                return finish(1, "", mRules->PauseIntro());
+            }
+            if (done->nextchapterid) return go(done->nextchapterid, done->nextconid, 0);
+            if (const RuleChapter* next = mRules->NextMainChapter(*done)) return go(next->chapterid, 0, 0);
             return finish(1, "", mRules->PauseIntro());
-        }
-        if (done->nextchapterid) return go(done->nextchapterid, done->nextconid, 0);
-        if (const RuleChapter* next = mRules->NextMainChapter(*done)) return go(next->chapterid, 0, 0);
-        return finish(1, "", mRules->PauseIntro());
-    });
-    if (!st.ok()) return Busy(st);
-    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+        }));
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok(RecordJson::ToJson(answer));
 }
 
 ApiReply StoryService::AsyncStore(const ApiRequest& req) {
-    auto field = req.TextField("storeinfo");
-    if (!field.ok()) return ApiReply::Refuse(field.error());
-    auto plain = PayloadCipher::Decrypt(field.value(), PayloadCipher::DataKey());
-    if (!plain.ok()) return ApiReply::Refuse("field storeinfo " + plain.error());
-    auto info = RecordJson::FromJson<JReqStoreInfo>(plain.value());
-    if (!info.ok()) return ApiReply::Refuse("field storeinfo is not a saved position");
+    auto info = SealedRecord<JReqStoreInfo>(req, "storeinfo", "a saved position");
+    if (!info.ok()) return ApiReply::Refuse(info.error());
     const RuleChapter* chapter = mRules->Chapter(info->chapterid);
     if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(info->chapterid));
     if (!chapter->HasItem(info->conid)) {
@@ -336,16 +361,10 @@ ApiReply StoryService::AsyncStore(const ApiRequest& req) {
                                 std::to_string(info->chapterid));
     }
     Refusal refusal;
-    auto st = mDb->TransactGrouped([&](DbTx& tx) -> Eng::Status {
-        TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, chapter->chapterid));
-        if (!open.value()) {
-            refusal.msg = MSG_NOT_OPENED;
-            return {};
-        }
+    auto st = mDb->TransactGrouped(InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) {
         return Store::SetPosition(tx, req.uid, PositionRow{chapter->chapterid, info->conid}, req.now);
-    });
-    if (!st.ok()) return Busy(st);
-    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+    }));
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok("null");
 }
 
@@ -368,20 +387,15 @@ ApiReply StoryService::CommitOption(const ApiRequest& req) {
     if (!option) return ApiReply::Refuse("unknown option " + std::to_string(opid.value()));
 
     Refusal refusal;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, chapter->chapterid));
-        if (!open.value()) {
-            refusal.msg = MSG_NOT_OPENED;
+    auto st = mDb->Transact(
+        true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+            TRY_STATUS(Store::AddChoice(
+                tx, req.uid, ChoiceRow{chapter->chapterid, point->conid, option->opid, option->chapterid},
+                req.now));
+            if (option->chapterid) TRY_STATUS(Store::OpenChapter(tx, req.uid, option->chapterid));
             return {};
-        }
-        TRY_STATUS(Store::AddChoice(
-            tx, req.uid, ChoiceRow{chapter->chapterid, point->conid, option->opid, option->chapterid},
-            req.now));
-        if (option->chapterid) TRY_STATUS(Store::OpenChapter(tx, req.uid, option->chapterid));
-        return {};
-    });
-    if (!st.ok()) return Busy(st);
-    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+        }));
+    if (auto bad = Failed(st, refusal)) return *bad;
     JOptionResult result;
     result.title = option->title;
     result.replyconids = option->replyconids;
@@ -405,25 +419,20 @@ ApiReply StoryService::BranchCheck(const ApiRequest& req) {
     const RuleBranchCheck* check = chapter->BranchCheck(static_cast<int>(conid.value()));
     JStartRead answer;
     Refusal refusal;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, chapter->chapterid));
-        if (!open.value()) {
-            refusal.msg = MSG_NOT_OPENED;
-            return {};
-        }
-        TRY_ROWS(roles, Store::Roles(tx, req.uid));
-        answer.unlockrole = roles.value();
-        if (!check) return {};
-        TRY_ROWS(choices, Store::Choices(tx, req.uid));
-        std::set<int> chosen;
-        for (const auto& c : *choices) chosen.insert(c.opid);
-        if (!ChoiceHolds(*check, chosen)) return {};
-        TRY_STATUS(Store::OpenChapter(tx, req.uid, check->chapterid));
-        answer.showinfo = Position(check->chapterid, 0);
-        return {};
-    });
-    if (!st.ok()) return Busy(st);
-    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+    auto st =
+        mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+                          TRY_ROWS(roles, Store::Roles(tx, req.uid));
+                          answer.unlockrole = roles.value();
+                          if (!check) return {};
+                          TRY_ROWS(choices, Store::Choices(tx, req.uid));
+                          std::set<int> chosen;
+                          for (const auto& c : *choices) chosen.insert(c.opid);
+                          if (!ChoiceHolds(*check, chosen)) return {};
+                          TRY_STATUS(Store::OpenChapter(tx, req.uid, check->chapterid));
+                          answer.showinfo = Position(check->chapterid, 0);
+                          return {};
+                      }));
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok(RecordJson::ToJson(answer));
 }
 
@@ -449,24 +458,19 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
     if (rule && rule->roleid != roleid.value()) return ApiReply::Refuse("item names another role");
     std::vector<std::shared_ptr<JRoleName>> roles;
     Refusal refusal;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        TRY_ROWS(open, Store::IsChapterOpen(tx, req.uid, chapter->chapterid));
-        if (!open.value()) {
-            refusal.msg = MSG_NOT_OPENED;
-            return {};
-        }
-        int id = static_cast<int>(roleid.value());
-        if (type.value() == 101) {
-            TRY_STATUS(Store::SetRoleName(tx, req.uid, id, rule->rolename));
-        } else {
-            TRY_STATUS(Store::DeleteRoleName(tx, req.uid, id));
-        }
-        TRY_ROWS(list, OpenRoles(tx, *mRules, req.uid));
-        roles = std::move(list.value());
-        return {};
-    });
-    if (!st.ok()) return Busy(st);
-    if (!refusal.msg.empty()) return ApiReply::Refuse(refusal.msg);
+    auto st =
+        mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+                          int id = static_cast<int>(roleid.value());
+                          if (type.value() == 101) {
+                              TRY_STATUS(Store::SetRoleName(tx, req.uid, id, rule->rolename));
+                          } else {
+                              TRY_STATUS(Store::DeleteRoleName(tx, req.uid, id));
+                          }
+                          TRY_ROWS(list, OpenRoles(tx, *mRules, req.uid));
+                          roles = std::move(list.value());
+                          return {};
+                      }));
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok(RolesJson(roles));
 }
 
