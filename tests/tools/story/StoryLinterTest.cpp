@@ -136,9 +136,9 @@ TEST_F(StoryLint, ExitStatusIsOneOnErrorsAndZeroOnWarnings) {
     EXPECT_EQ(run(), 1);
 }
 
-// The demo's media come from the media generators; until they are all in place the demo
-// may lack media files, but it must have no other error.
-TEST(DemoStory, LintsWithoutErrorsOtherThanMissingMedia) {
+// The demo lints clean: every chapter and item reachable, every ending reachable, every
+// media file in place (they come from the media generators, committed).
+TEST(DemoStory, LintsWithoutErrors) {
     fs::path demo = Repo() / "content/demo";
     ASSERT_TRUE(fs::is_directory(demo));
     auto r = StoryLinter::Lint(demo);
@@ -146,6 +146,7 @@ TEST(DemoStory, LintsWithoutErrorsOtherThanMissingMedia) {
     for (auto& d : r.diags)
         if (d.level == Diagnostic::Level::Error) other += d.Format() + "\n";
     EXPECT_EQ(other, "");
+    EXPECT_EQ(r.MissingMedia(), 0);
     EXPECT_GE(r.endings.size(), 3u);
     for (auto& e : r.endings) EXPECT_TRUE(e.reached) << e.chapter << ": " << e.why;
 }
