@@ -15,6 +15,7 @@
 #include "src/data/JCheckUpdate.h"
 #include "src/data/JConfigData.h"
 #include "src/data/PackageReader.h"
+#include "tools/story/StoryLists.h"
 #include "tools/story/StoryParser.h"
 
 namespace Qel::Story {
@@ -70,21 +71,6 @@ const std::map<std::string, int> LEAVE = {{"none", 0}, {"request", 1}, {"immedia
 std::string Lower(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::vector<std::string> SplitList(const std::string& s, char sep = ',') {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == sep) {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
 }
 
 std::vector<int> IntList(const std::string& s) {
@@ -968,24 +954,20 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
         archives.push_back({ptype, file});
         return true;
     };
-    if (!media.empty() && !zip(1, "res", [&](Eng::ZipWriter& w) {
-            for (auto& [n, p] : media)
-                if (auto st = w.AddFileFromDisk(n, p); !st) return fail(n, st.error());
-            return true;
-        }))
-        return false;
+    // Media and fixes are copied from disk under their archive names.
+    auto fromDisk = [&](Eng::ZipWriter& w, const auto& files) {
+        for (auto& [n, p] : files)
+            if (auto st = w.AddFileFromDisk(n, p); !st) return fail(n, st.error());
+        return true;
+    };
+    if (!media.empty() && !zip(1, "res", [&](Eng::ZipWriter& w) { return fromDisk(w, media); })) return false;
     if (!zip(2, "dat", [&](Eng::ZipWriter& w) {
             for (auto& [n, b] : dataFiles)
                 if (auto st = w.AddFile(n, b); !st) return fail(n, st.error());
             return true;
         }))
         return false;
-    if (!fixes.empty() && !zip(3, "hdd", [&](Eng::ZipWriter& w) {
-            for (auto& [n, p] : fixes)
-                if (auto st = w.AddFileFromDisk(n, p); !st) return fail(n, st.error());
-            return true;
-        }))
-        return false;
+    if (!fixes.empty() && !zip(3, "hdd", [&](Eng::ZipWriter& w) { return fromDisk(w, fixes); })) return false;
 
     say("write release manifest");
     Json arr = Json::array();

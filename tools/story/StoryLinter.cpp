@@ -9,6 +9,7 @@
 #include <set>
 
 #include "tools/story/StoryCompiler.h"
+#include "tools/story/StoryLists.h"
 #include "tools/story/StoryParser.h"
 
 namespace Qel::Story {
@@ -34,21 +35,6 @@ LintResult StoryLinter::Lint(const fs::path& source, int release) {
 }
 
 namespace {
-
-std::vector<std::string> Split(const std::string& s) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : s) {
-        if (c == ',') {
-            if (!cur.empty()) out.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.empty()) out.push_back(cur);
-    return out;
-}
 
 struct State {
     int chapter = 0;          // index into story.chapters
@@ -103,7 +89,7 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
         for (auto& it : c.items)
             if (it.type == 100)
                 for (const char* k : {"any", "all", "none"})
-                    for (auto& l : Split(it.ext.count(k) ? it.ext.at(k) : ""))
+                    for (auto& l : SplitList(it.ext.count(k) ? it.ext.at(k) : ""))
                         if (optionByLabel.count(l)) relevant.insert(optionByLabel[l]);
     std::vector<int> mains;
     for (size_t i = 0; i < chs.size(); ++i)
@@ -183,7 +169,7 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                         return f != optionByLabel.end() &&
                                std::binary_search(s.chosen.begin(), s.chosen.end(), f->second);
                     };
-                    auto get = [&](const char* k) { return Split(it.ext.count(k) ? it.ext.at(k) : ""); };
+                    auto get = [&](const char* k) { return SplitList(it.ext.count(k) ? it.ext.at(k) : ""); };
                     auto any = get("any"), all = get("all"), none = get("none");
                     bool holds = (any.empty() || std::any_of(any.begin(), any.end(), has)) &&
                                  std::all_of(all.begin(), all.end(), has) &&
