@@ -505,46 +505,102 @@ inline uint64_t PrefixXor(uint64_t x) {
     return x;
 }
 
+// The offsets of all brackets outside strings, in text order, found by several threads on
+// pieces of the text, 64 bytes at a time: quotes outside escapes give the bytes inside
+// strings. A piece does not know whether it starts inside a string, so it keeps the brackets
+// for both cases (the bytes inside strings under one guess are those outside under the
+// other); the quote counts of the pieces before it then decide. An escape across a piece's
+// start is seen from the backslashes just before it. The text must be padded by 64 bytes.
+bool IndexBrackets(const char* data, std::size_t size, std::vector<uint32_t>& out) {
+    if (size >= (std::size_t{1} << 32)) return false;
+    constexpr std::size_t PIECE_MIN = 1u << 20;
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(size / PIECE_MIN, 1, threads));
+    const std::size_t piece = (size / threads + 63) / 64 * 64;
+    const unsigned count = static_cast<unsigned>((size + piece - 1) / piece);
+    struct Piece {
+        std::vector<uint32_t> outside, inside;  // brackets if the piece starts outside / inside a string
+        bool oddQuotes = false;                 // the piece flips the string state
+    };
+    std::vector<Piece> pieces(count);
+    auto work = [&](unsigned k) {
+        Piece& pc = pieces[k];
+        const std::size_t from = k * piece, to = std::min(size, from + piece);
+        std::size_t run = 0;
+        while (run < from && data[from - 1 - run] == '\\') ++run;
+        bool pendingEscape = run % 2 == 1, inString = false;
+        uint64_t quotes = 0;
+        for (std::size_t at = from; at < to; at += 64) {
+            const char* block = data + at;
+            const uint64_t valid = to - at >= 64 ? ~0ull : (1ull << (to - at)) - 1;
+            const BlockMasks m = ScanBlock(block);
+            uint64_t quote = m.quote & valid;
+            uint64_t slash = m.slash & valid;
+            uint64_t escaped = pendingEscape ? 1 : 0;
+            pendingEscape = false;
+            while (slash) {
+                int i = __builtin_ctzll(slash);
+                slash &= slash - 1;
+                if ((escaped >> i) & 1) continue;  // an escaped backslash escapes nothing
+                if (i == 63)
+                    pendingEscape = true;
+                else
+                    escaped |= 1ull << (i + 1);
+            }
+            quote &= ~escaped;
+            quotes += static_cast<uint64_t>(__builtin_popcountll(quote));
+            uint64_t inside = PrefixXor(quote) ^ (inString ? ~0ull : 0);
+            inString = (inside >> 63) & 1;
+            const uint64_t brackets = (m.open | m.close) & valid;
+            for (uint64_t b = brackets & ~inside; b; b &= b - 1)
+                pc.outside.push_back(static_cast<uint32_t>(at + __builtin_ctzll(b)));
+            for (uint64_t b = brackets & inside; b; b &= b - 1)
+                pc.inside.push_back(static_cast<uint32_t>(at + __builtin_ctzll(b)));
+        }
+        pc.oddQuotes = quotes % 2 == 1;
+    };
+    std::vector<std::thread> pool;
+    unsigned started = 1;
+    for (unsigned k = 1; k < count; ++k, ++started) {
+        try {
+            pool.emplace_back(work, k);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (unsigned k = started; k < count; ++k) work(k);  // pieces no thread could take
+    for (auto& t : pool) t.join();
+    bool inString = false;
+    std::size_t total = 0;
+    for (const auto& pc : pieces) total += std::max(pc.outside.size(), pc.inside.size());
+    out.clear();
+    out.reserve(total);
+    for (const auto& pc : pieces) {
+        const auto& chosen = inString ? pc.inside : pc.outside;
+        out.insert(out.end(), chosen.begin(), chosen.end());
+        inString ^= pc.oddQuotes;
+    }
+    return true;
+}
+
 // The bracketed members of a list whose items start at `from` (just after its "["): each as
 // [its opening bracket, just past its closing one], and the list's closing bracket in
-// `listEnd`. Sixty-four bytes at a time: quotes outside escapes give the bytes inside strings,
-// and only brackets outside strings are followed. The buffer must be padded by 64 bytes.
-bool FindBracketMembers(const char* from, const char* end,
+// `listEnd`, from the bracket index of the text.
+bool FindBracketMembers(const char* data, const std::vector<uint32_t>& brackets, const char* from,
                         std::vector<std::pair<const char*, const char*>>& members, const char*& listEnd) {
-    bool inString = false, pendingEscape = false;
     long depth = 0;
     const char* memberStart = nullptr;
-    for (const char* block = from; block < end; block += 64) {
-        const uint64_t valid = end - block >= 64 ? ~0ull : (1ull << (end - block)) - 1;
-        const BlockMasks m = ScanBlock(block);
-        uint64_t quote = m.quote & valid;
-        uint64_t slash = m.slash & valid;
-        uint64_t escaped = pendingEscape ? 1 : 0;
-        pendingEscape = false;
-        while (slash) {
-            int i = __builtin_ctzll(slash);
-            slash &= slash - 1;
-            if ((escaped >> i) & 1) continue;  // an escaped backslash escapes nothing
-            if (i == 63)
-                pendingEscape = true;
-            else
-                escaped |= 1ull << (i + 1);
-        }
-        quote &= ~escaped;
-        uint64_t inside = PrefixXor(quote) ^ (inString ? ~0ull : 0);
-        inString = (inside >> 63) & 1;
-        uint64_t open = m.open & valid & ~inside;
-        uint64_t close = m.close & valid & ~inside;
-        for (uint64_t events = open | close; events; events &= events - 1) {
-            int i = __builtin_ctzll(events);
-            if ((open >> i) & 1) {
-                if (depth++ == 0) memberStart = block + i;
-            } else if (--depth == 0) {
-                members.emplace_back(memberStart, block + i + 1);
-            } else if (depth < 0) {
-                listEnd = block + i;
-                return true;
-            }
+    auto it = std::lower_bound(brackets.begin(), brackets.end(), static_cast<uint32_t>(from - data));
+    for (; it != brackets.end(); ++it) {
+        const char* at = data + *it;
+        if (*at == '{' || *at == '[') {
+            if (depth++ == 0) memberStart = at;
+        } else if (--depth == 0) {
+            members.emplace_back(memberStart, at + 1);
+        } else if (depth < 0) {
+            listEnd = at;
+            return true;
         }
     }
     return false;
@@ -563,6 +619,8 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
     std::size_t hint = 0;
     bool first = true;
     std::vector<std::pair<const char*, const char*>> members;
+    std::vector<uint32_t> brackets;
+    if (!IndexBrackets(data, size, brackets)) return Eng::Fail("JSON: text too large");
     for (;;) {
         s.SkipBlanks();
         if (s.p >= s.end) return bad;
@@ -607,7 +665,7 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
             // (separators, members that are not records) is walked here.
             members.clear();
             const char* listEnd = nullptr;
-            if (!FindBracketMembers(s.p, s.end, members, listEnd)) return bad;
+            if (!FindBracketMembers(data, brackets, s.p, members, listEnd)) return bad;
             part.spans.reserve(members.size());
             std::size_t next = 0;
             s.SkipBlanks();

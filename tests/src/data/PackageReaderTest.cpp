@@ -143,8 +143,9 @@ std::string LargeReadingJson(const std::string& tail, int replies = 8000) {
 }
 
 TEST(PackageReader, LargePlainTextsReadLikeTheWholeTreeReader) {
-    std::string json = LargeReadingJson("");
-    ASSERT_GT(json.size(), 1u << 20);
+    // Several megabytes: the text is also indexed by several threads.
+    std::string json = LargeReadingJson("", 30000);
+    ASSERT_GT(json.size(), 4u << 20);
     auto whole = RecordJson::FromJson<JReadDataMaps>(json);  // an unpadded view: one document tree
     ASSERT_TRUE(whole.ok()) << whole.error();
     std::string plain = json;
@@ -153,7 +154,7 @@ TEST(PackageReader, LargePlainTextsReadLikeTheWholeTreeReader) {
     ASSERT_TRUE(PackageReader::ParsePlain(plain, pieces).ok());
     EXPECT_TRUE(plain.empty());  // the text is freed once read
     EXPECT_EQ(RecordJson::ToJson(pieces), RecordJson::ToJson(*whole));
-    ASSERT_EQ(pieces.replies.size(), 8001u);
+    ASSERT_EQ(pieces.replies.size(), 30001u);
     EXPECT_EQ(pieces.replies[41]->conid, 42);
     EXPECT_EQ(pieces.replies[41]->cont, "第42句\n\"引号\"]}[{\\");
     EXPECT_EQ(pieces.replies[41]->voices, (std::vector<std::string>{"v/42.ogg", ""}));
