@@ -5,7 +5,6 @@
 #include "engine/core/ThreadPool.h"
 #include "engine/io/Http.h"
 #include "src/core/JLog.h"
-#include "src/res/ResFileLookup.h"
 #include "src/res/ResMedia.h"
 #include "src/res/framework/ResObjectPool.h"
 
@@ -22,61 +21,37 @@ void AudioClipRes::Recycle2Cache() {
 }
 
 void AudioClipRes::DoLoadAsync(std::function<void()> finish) {
-    auto url = ResFileLookup::FindFileUrl(mFullPath);
-    if (!url.ok()) {
-        JLog::E("Load LocalAudio Error:" + url.error() + ",path:" + mFullPath);
-        OnResLoadFaild();
-        finish();
-        return;
-    }
+    static const ReadTexts texts{[](const std::string& error, const std::string& where) {
+                                     return "Load LocalAudio Error:" + error + ",path:" + where;
+                                 },
+                                 "LocalAudio Request Not Done! Url:", "LocalAudio RefCount <= 0! Url:"};
     auto self = std::static_pointer_cast<AudioClipRes>(shared_from_this());
     const uint64_t gen = Generation();
-    Eng::HttpRequest req;
-    req.url = url.value();
-    req.timeoutSeconds = 5;
-    req.onDone = [self, gen, finish, address = url.value()](Eng::HttpResponse& resp) {
-        self->mRequest = 0;
-        if (self->Generation() != gen || self->RefCount() <= 0) {
-            if (self->Generation() == gen) self->OnResLoadFaild();
-            JLog::E("LocalAudio RefCount <= 0! Url:" + self->mFullPath);
-            finish();
-            return;
-        }
-        if (resp.status == 0 && resp.error.empty()) {
-            // Ended without an answer and without a transport error.
-            JLog::E("LocalAudio Request Not Done! Url:" + self->mFullPath);
-            self->OnResLoadFaild();
-            finish();
-            return;
-        }
-        if (!resp.ok()) {
-            JLog::E("Load LocalAudio Error:" + resp.ErrorText() + ",path:" + address);
-            self->OnResLoadFaild();
-            finish();
-            return;
-        }
-        const ResAudioType type = ResMedia::AudioTypeOf(self->mFullPath);
-        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, type, bytes = std::move(resp.body)]() mutable {
-            auto clip = ResMedia::DecodeClip(std::move(bytes), type, self->mFullPath);
-            Eng::MainThreadQueue::Post([self, gen, finish, address, clip = std::move(clip)]() mutable {
-                if (self->Generation() != gen) {
+    ReadFromCache(
+        std::move(finish), texts,
+        [self, gen](Eng::HttpResponse& resp, const std::string& address, std::function<void()> finish) {
+            const ResAudioType type = ResMedia::AudioTypeOf(self->mFullPath);
+            Eng::ThreadPool::Instance().Submit([self, gen, finish, address, type,
+                                                bytes = std::move(resp.body)]() mutable {
+                auto clip = ResMedia::DecodeClip(std::move(bytes), type, self->mFullPath);
+                Eng::MainThreadQueue::Post([self, gen, finish, address, clip = std::move(clip)]() mutable {
+                    if (self->Generation() != gen) {
+                        finish();
+                        return;
+                    }
+                    if (!clip.ok()) {
+                        JLog::E("Load LocalAudio ,covert audioclip is empty+ ,path:" + address);
+                        self->OnResLoadFaild();
+                    } else if (self->RefCount() <= 0) {
+                        JLog::E("LocalAudio RefCount <= 0! Url:" + self->mFullPath);
+                        self->OnResLoadFaild();
+                    } else {
+                        self->OnLoadSucceeded(clip.value());
+                    }
                     finish();
-                    return;
-                }
-                if (!clip.ok()) {
-                    JLog::E("Load LocalAudio ,covert audioclip is empty+ ,path:" + address);
-                    self->OnResLoadFaild();
-                } else if (self->RefCount() <= 0) {
-                    JLog::E("LocalAudio RefCount <= 0! Url:" + self->mFullPath);
-                    self->OnResLoadFaild();
-                } else {
-                    self->OnLoadSucceeded(clip.value());
-                }
-                finish();
+                });
             });
         });
-    };
-    mRequest = Eng::HttpClient::Instance().Send(std::move(req));
 }
 
 }  // namespace Qel

@@ -7,26 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "src/res/framework/Res.h"
+#include "src/res/FileCacheRes.h"
 
 namespace Qel {
 
-class AudioClipRes final : public Res {
+class AudioClipRes final : public FileCacheRes {
 public:
     static inline const std::string Tag = "audioclip:";
     static std::shared_ptr<AudioClipRes> Allocate();
 
     AudioClipRes() = default;
-    const std::string& FullPath() const { return mFullPath; }
     void DoLoadAsync(std::function<void()> finish) override;
     void Recycle2Cache() override;
 
 protected:
-    void OnReset(const std::string& name) override { mFullPath = name.substr(Tag.size()); }
-
-private:
-    std::string mFullPath;  // the relative path (name minus the tag)
-    uint64_t mRequest = 0;  // the pending request, 0 when none
+    void OnReset(const std::string& name) override { SetPathFromName(name, Tag); }
 };
 
 }  // namespace Qel

@@ -6,29 +6,24 @@
 #include <memory>
 #include <string>
 
-#include "src/res/framework/Res.h"
+#include "src/res/FileCacheRes.h"
 
 namespace Qel {
 
-class LocalTextRes final : public Res {
+class LocalTextRes final : public FileCacheRes {
 public:
     static inline const std::string Tag = "text:";
     static std::shared_ptr<LocalTextRes> Allocate();
 
     LocalTextRes() = default;
-    const std::string& FullPath() const { return mFullPath; }
     void DoLoadAsync(std::function<void()> finish) override;
     void Recycle2Cache() override;
 
     std::string ResultText;  // the file's text once loaded
 
 protected:
-    void OnReset(const std::string& name) override { mFullPath = name.substr(Tag.size()); }
+    void OnReset(const std::string& name) override { SetPathFromName(name, Tag); }
     void OnRecycled() override { ResultText.clear(); }
-
-private:
-    std::string mFullPath;  // the relative path (name minus the tag)
-    uint64_t mRequest = 0;  // the pending request, 0 when none
 };
 
 }  // namespace Qel

@@ -7,7 +7,6 @@
 #include "engine/gfx/Texture.h"
 #include "engine/io/Http.h"
 #include "src/core/JLog.h"
-#include "src/res/ResFileLookup.h"
 #include "src/res/framework/ResObjectPool.h"
 
 namespace Qel {
@@ -32,65 +31,43 @@ void Texture2DRes::OnReleaseRes() {
 }
 
 void Texture2DRes::DoLoadAsync(std::function<void()> finish) {
-    auto url = ResFileLookup::FindFileUrl(mFullPath);
-    if (!url.ok()) {
-        JLog::E("Res:" + mFullPath + ", Request Errors:" + url.error());
-        OnResLoadFaild();
-        finish();
-        return;
-    }
+    static const ReadTexts texts{[](const std::string& error, const std::string& where) {
+                                     return "Res:" + where + ", Request Errors:" + error;
+                                 },
+                                 "Texture2DRes Request Not Done! Url:", ""};
     auto self = std::static_pointer_cast<Texture2DRes>(shared_from_this());
     const uint64_t gen = Generation();
     mProgress = 0.0f;
-    Eng::HttpRequest req;
-    req.url = url.value();
-    req.timeoutSeconds = 5;
-    req.onProgress = [self, gen](int64_t got, int64_t total) {
+    auto progress = [self, gen](int64_t got, int64_t total) {
         if (self->Generation() == gen && total > 0)
             self->mProgress = static_cast<float>(got) / static_cast<float>(total);
     };
-    req.onDone = [self, gen, finish, address = url.value()](Eng::HttpResponse& resp) {
-        self->mRequest = 0;
-        if (self->Generation() != gen) {
-            finish();
-            return;
-        }
-        if (resp.status == 0 && resp.error.empty()) {
-            // Ended without an answer and without a transport error.
-            JLog::E("Texture2DRes Request Not Done! Url:" + self->mFullPath);
-            self->OnResLoadFaild();
-            finish();
-            return;
-        }
-        if (!resp.ok()) {
-            JLog::E("Res:" + address + ", Request Errors:" + resp.ErrorText());
-            self->OnResLoadFaild();
-            finish();
-            return;
-        }
+    auto decode = [self, gen](Eng::HttpResponse& resp, const std::string& address,
+                              std::function<void()> finish) {
         // Decoding a 1920x1080 picture takes tens of milliseconds: keep it off the main thread.
-        Eng::ThreadPool::Instance().Submit([self, gen, finish, address, bytes = std::move(resp.body)]() mutable {
-            auto tex = Eng::Texture::Decode(bytes);
-            Eng::MainThreadQueue::Post([self, gen, finish, address, tex = std::move(tex)]() mutable {
-                if (self->Generation() != gen) {
+        Eng::ThreadPool::Instance().Submit(
+            [self, gen, finish, address, bytes = std::move(resp.body)]() mutable {
+                auto tex = Eng::Texture::Decode(bytes);
+                Eng::MainThreadQueue::Post([self, gen, finish, address, tex = std::move(tex)]() mutable {
+                    if (self->Generation() != gen) {
+                        finish();
+                        return;
+                    }
+                    if (!tex.ok()) {
+                        JLog::E("Res:" + address + ", Request Errors:" + tex.error());
+                        self->OnResLoadFaild();
+                    } else if (self->RefCount() <= 0) {
+                        self->OnResLoadFaild();
+                    } else {
+                        std::shared_ptr<Eng::Texture> t = tex.value();
+                        t->name = self->mFullPath;
+                        self->OnLoadSucceeded(t);
+                    }
                     finish();
-                    return;
-                }
-                if (!tex.ok()) {
-                    JLog::E("Res:" + address + ", Request Errors:" + tex.error());
-                    self->OnResLoadFaild();
-                } else if (self->RefCount() <= 0) {
-                    self->OnResLoadFaild();
-                } else {
-                    std::shared_ptr<Eng::Texture> t = tex.value();
-                    t->name = self->mFullPath;
-                    self->OnLoadSucceeded(t);
-                }
-                finish();
+                });
             });
-        });
     };
-    mRequest = Eng::HttpClient::Instance().Send(std::move(req));
+    ReadFromCache(std::move(finish), texts, decode, progress);
 }
 
 }  // namespace Qel

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "src/res/framework/Res.h"
+#include "src/res/FileCacheRes.h"
 
 namespace Eng {
 class Texture;
@@ -16,25 +16,22 @@ class Texture;
 
 namespace Qel {
 
-class Texture2DRes final : public Res {
+class Texture2DRes final : public FileCacheRes {
 public:
     static inline const std::string Tag = "texture:";
     static std::shared_ptr<Texture2DRes> Allocate();
 
     Texture2DRes() = default;
-    const std::string& FullPath() const { return mFullPath; }
     std::shared_ptr<Eng::Texture> Texture() const;
     void DoLoadAsync(std::function<void()> finish) override;
-    float Progress() const override { return mRequest ? mProgress : 0.0f; }
+    float Progress() const override { return Requesting() ? mProgress : 0.0f; }
     void Recycle2Cache() override;
 
 protected:
-    void OnReset(const std::string& name) override { mFullPath = name.substr(Tag.size()); }
+    void OnReset(const std::string& name) override { SetPathFromName(name, Tag); }
     void OnReleaseRes() override;
 
 private:
-    std::string mFullPath;   // the relative path (name minus the tag)
-    uint64_t mRequest = 0;   // the pending request, 0 when none
     float mProgress = 0.0f;  // download progress of the pending request
 };
 
