@@ -25,7 +25,7 @@ using namespace Qel::Story;
 namespace {
 
 fs::path Fixture() {
-    return fs::path(std::getenv("QEL_REPO_DIR")) / "tests/tools/story/fixtures/mini";
+    return fs::path(QEL_SOURCE_DIR) / "tests/tools/story/fixtures/mini";
 }
 
 std::string Slurp(const fs::path& p) {

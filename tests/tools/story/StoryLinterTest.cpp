@@ -18,7 +18,7 @@ using namespace Qel::Story;
 namespace {
 
 fs::path Repo() {
-    return fs::path(std::getenv("QEL_REPO_DIR"));
+    return fs::path(QEL_SOURCE_DIR);
 }
 
 class StoryLint : public ::testing::Test {
