@@ -8,26 +8,10 @@
 
 namespace Eng {
 
-int Scrollbar::Axis() const {
-    return (mDirection == Direction::LeftToRight || mDirection == Direction::RightToLeft) ? 0 : 1;
-}
-
-bool Scrollbar::Reversed() const {
-    return mDirection == Direction::RightToLeft || mDirection == Direction::TopToBottom;
-}
-
-float Scrollbar::Snap(float v) const {
+float Scrollbar::ClampValue(float v) const {
     v = std::clamp(v, 0.0f, 1.0f);
     if (mSteps > 1) v = std::round(v * (mSteps - 1)) / float(mSteps - 1);
     return v;
-}
-
-void Scrollbar::Set(float v, bool notify) {
-    const float s = Snap(v);
-    if (s == mValue) return;
-    mValue = s;
-    UpdateVisuals();
-    if (notify) onValueChanged.Invoke(mValue);
 }
 
 void Scrollbar::SetSize(float s) {
@@ -38,11 +22,6 @@ void Scrollbar::SetSize(float s) {
 void Scrollbar::SetNumberOfSteps(int n) {
     mSteps = std::max(0, n);
     Set(mValue, true);
-    UpdateVisuals();
-}
-
-void Scrollbar::SetDirection(Direction d) {
-    mDirection = d;
     UpdateVisuals();
 }
 
@@ -94,18 +73,8 @@ void Scrollbar::OnBeginDrag(PointerEventData& e) {
     mOffset = Vec2{0, 0};
     Node* handle = handleRect.Get();
     if (!handle || !handle->Parent()) return;
-    if (handle->Transform().ContainsWorldPoint(e.pressPosition)) {
-        const RectTransform& track = handle->Parent()->Transform();
-        const Vec2 local = track.InverseTransformPoint(e.pressPosition);
-        const Vec2 centre = track.InverseTransformPoint(
-            handle->Transform().TransformPoint(handle->Transform().GetRect().Center()));
-        mOffset = Vec2{local.x - centre.x, local.y - centre.y};
-    }
-}
-
-void Scrollbar::OnDrag(PointerEventData& e) {
-    if (!IsInteractable()) return;
-    UpdateDrag(e);
+    if (handle->Transform().ContainsWorldPoint(e.pressPosition))
+        mOffset = OffsetFromHandleCentre(handle->Parent()->Transform(), *handle, e.pressPosition);
 }
 
 void Scrollbar::OnEnable() {

@@ -8,14 +8,6 @@
 
 namespace Eng {
 
-int Slider::Axis() const {
-    return (mDirection == Direction::LeftToRight || mDirection == Direction::RightToLeft) ? 0 : 1;
-}
-
-bool Slider::Reversed() const {
-    return mDirection == Direction::RightToLeft || mDirection == Direction::TopToBottom;
-}
-
 float Slider::ClampValue(float v) const {
     float c = std::clamp(v, std::min(mMin, mMax), std::max(mMin, mMax));
     if (mWholeNumbers) c = std::round(c);
@@ -38,19 +30,6 @@ void Slider::SetWholeNumbers(bool whole) {
     mWholeNumbers = whole;
     Set(mValue, true);
     UpdateVisuals();
-}
-
-void Slider::SetDirection(Direction d) {
-    mDirection = d;
-    UpdateVisuals();
-}
-
-void Slider::Set(float v, bool notify) {
-    const float c = ClampValue(v);
-    if (c == mValue) return;
-    mValue = c;
-    UpdateVisuals();
-    if (notify) onValueChanged.Invoke(mValue);
 }
 
 float Slider::NormalizedValue() const {
@@ -112,30 +91,16 @@ void Slider::OnPointerDown(PointerEventData& e) {
     // Grabbing the handle keeps it under the finger instead of jumping to the centre.
     if (Node* h = handleRect.Get()) {
         if (h->Transform().ContainsWorldPoint(e.position)) {
-            const Vec2 inArea = DragArea()->Transform().InverseTransformPoint(e.position);
-            const Vec2 centre = DragArea()->Transform().InverseTransformPoint(
-                h->Transform().TransformPoint(h->Transform().GetRect().Center()));
-            mOffset = Vec2{inArea.x - centre.x, inArea.y - centre.y};
+            mOffset = OffsetFromHandleCentre(DragArea()->Transform(), *h, e.position);
             return;
         }
     }
     UpdateDrag(e);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& e) {}
-
-void Slider::OnDrag(PointerEventData& e) {
-    if (!IsInteractable()) return;
-    UpdateDrag(e);
-}
-
 void Slider::OnEnable() {
     Selectable::OnEnable();
     mValue = ClampValue(mValue);
-    UpdateVisuals();
-}
-
-void Slider::OnRectTransformDimensionsChange() {
     UpdateVisuals();
 }
 

@@ -3,73 +3,44 @@
 // placed by anchors at the normalised value.
 #pragma once
 
-#include "engine/core/Event.h"
-#include "engine/core/Math.h"
-#include "engine/scene/Ref.h"
-#include "engine/ui/Selectable.h"
+#include "engine/ui/AxisControl.h"
 
 namespace Eng {
 
-class Node;
-
-class Slider : public Selectable,
-               public IInitializePotentialDragHandler,
-               public IBeginDragHandler,
-               public IDragHandler {
+class Slider : public AxisControl {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
-
-    // Invoked with the new value whenever it changes.
-    Event<float> onValueChanged;
     // Stretched from the start to the value inside its parent (may be null).
     Ref<Node> fillRect;
-    // Anchored at the value inside its parent (may be null).
-    Ref<Node> handleRect;
+    // handleRect (from AxisControl) is anchored at the value inside its parent.
 
     float MinValue() const { return mMin; }
     float MaxValue() const { return mMax; }
     bool WholeNumbers() const { return mWholeNumbers; }
-    Direction GetDirection() const { return mDirection; }
     void SetMinValue(float v);
     void SetMaxValue(float v);
     void SetWholeNumbers(bool whole);
-    void SetDirection(Direction d);
 
-    float Value() const { return mValue; }
-    // Clamped to the range and rounded in whole-number mode; invokes
-    // onValueChanged when the stored value changes.
-    void SetValue(float v) { Set(v, true); }
-    void SetValueWithoutNotify(float v) { Set(v, false); }
+    // SetValue clamps to the range and rounds in whole-number mode.
     // The value as 0..1 of the range (0 when the range is empty).
     float NormalizedValue() const;
     void SetNormalizedValue(float t);
 
     void OnPointerDown(PointerEventData& e) override;
-    void OnInitializePotentialDrag(PointerEventData& e) override;
-    void OnBeginDrag(PointerEventData& e) override {}
-    void OnDrag(PointerEventData& e) override;
 
 protected:
     void OnEnable() override;
-    void OnRectTransformDimensionsChange() override;
+    float ClampValue(float v) const override;
+    void UpdateVisuals() override;
+    // Moves the value to the pointer, keeping the offset from a grabbed handle.
+    void UpdateDrag(const PointerEventData& e) override;
 
 private:
-    void Set(float v, bool notify);
-    float ClampValue(float v) const;
-    void UpdateVisuals();
-    // Moves the value to the pointer, keeping the offset from a grabbed handle.
-    void UpdateDrag(const PointerEventData& e);
-    int Axis() const;
-    bool Reversed() const;
     // The node whose rect the drag is measured in.
     Node* DragArea() const;
 
-    float mMin = 0;                                 // lower end
-    float mMax = 1;                                 // upper end
-    bool mWholeNumbers = false;                     // values snap to integers
-    Direction mDirection = Direction::LeftToRight;  // where the maximum is
-    float mValue = 0;                               // current value, always valid for the range
-    Vec2 mOffset{0, 0};                             // pointer offset from the handle centre while dragging it
+    float mMin = 0;              // lower end
+    float mMax = 1;              // upper end
+    bool mWholeNumbers = false;  // values snap to integers
 };
 
 }  // namespace Eng
