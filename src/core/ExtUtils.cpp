@@ -3,6 +3,17 @@
 
 #include "engine/ui/Button.h"
 
+namespace {
+
+// Hands `action` to the button's cool-down action through one of its list setters; 0 for a
+// null button.
+int Route(Eng::Button* btn, int (OnCoolDownAction::*to)(ExtUtils::Action), ExtUtils::Action action) {
+    auto* a = ExtUtils::GetAction(btn);
+    return a ? (a->*to)(std::move(action)) : 0;
+}
+
+}  // namespace
+
 OnCoolDownAction* ExtUtils::GetAction(Eng::Button* btn) {
     if (!btn) return nullptr;
     if (auto* existing = dynamic_cast<OnCoolDownAction*>(btn->onClick.get())) return existing;
@@ -18,23 +29,19 @@ int ExtUtils::AddListenerWithCD(Eng::Button* btn, Action action, float time) {
 }
 
 int ExtUtils::SetNormalListener(Eng::Button* btn, Action action) {
-    auto* a = GetAction(btn);
-    return a ? a->SetNormalListener(std::move(action)) : 0;
+    return Route(btn, &OnCoolDownAction::SetNormalListener, std::move(action));
 }
 
 int ExtUtils::AddNormalListener(Eng::Button* btn, Action action) {
-    auto* a = GetAction(btn);
-    return a ? a->AddNormalListener(std::move(action)) : 0;
+    return Route(btn, &OnCoolDownAction::AddNormalListener, std::move(action));
 }
 
 int ExtUtils::SetOtherListener(Eng::Button* btn, Action action) {
-    auto* a = GetAction(btn);
-    return a ? a->SetOtherListener(std::move(action)) : 0;
+    return Route(btn, &OnCoolDownAction::SetOtherListener, std::move(action));
 }
 
 int ExtUtils::AddOtherListener(Eng::Button* btn, Action action) {
-    auto* a = GetAction(btn);
-    return a ? a->AddOtherListener(std::move(action)) : 0;
+    return Route(btn, &OnCoolDownAction::AddOtherListener, std::move(action));
 }
 
 void ExtUtils::RemoveAllListeners(Eng::Button* btn) {
