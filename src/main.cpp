@@ -11,6 +11,7 @@
 #include "engine/core/Time.h"
 #include "engine/io/Paths.h"
 #include "engine/media/Audio.h"
+#include "engine/media/FileAudioSettings.h"
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
     // video frame due at the game time, so they are repeatable.
     const bool interactive = window && window->Interactive();
     Eng::Audio::Init(interactive ? Eng::AudioOutput::Device : Eng::AudioOutput::Loopback);
+    // The channels' volumes and the music switch, kept across runs.
+    Eng::Audio::SetSettings(std::make_shared<Eng::FileAudioSettings>(Eng::Paths::DataDir() / "audio.cfg"));
     Eng::VideoPlayer::SetDeterministic(!interactive);
     struct AudioGuard {
         ~AudioGuard() { Eng::Audio::Shutdown(); }
