@@ -349,6 +349,8 @@ std::vector<MediaRef> StoryCompiler::CollectMedia(const StorySource& story) {
     for (auto& s : story.scenes) {
         add(Get(s.attrs, "bg"), "picture", s.pos);
         add(Get(s.attrs, "music"), "music", s.pos);
+        // The scene's video player always plays this one cached file.
+        add(PANORAMA_VIDEO, "panorama video", s.pos);
     }
     for (auto& p : story.props) {
         for (const char* k : {"icon", "img", "showimg"}) add(Get(p.attrs, k), "picture", p.pos);

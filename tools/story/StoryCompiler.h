@@ -15,6 +15,13 @@
 namespace Qel::Story {
 
 // A media file the story refers to.
+// The one file the panorama scene's video player plays, in the files cache.
+inline constexpr const char* PANORAMA_VIDEO = "video/53/c3/3c/53c33c51492f824abcd9a9b99384bb08.mp4";
+// The ids the game itself fixes: the novel it reads, its story line, the player's own role.
+inline constexpr int GAME_NOVEL_ID = 1010;
+inline constexpr int GAME_LINE_ID = 28;
+inline constexpr int GAME_PLAYER_ROLE_ID = 13783;
+
 struct MediaRef {
     std::string name;  // path relative to the files cache
     std::string kind;  // picture, music, voice, sound, video, portrait

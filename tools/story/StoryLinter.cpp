@@ -67,6 +67,25 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
     StoryParser::ApplyRelease(story, release);
     auto links = StoryCompiler::Check(story, r.diags);
 
+    // The game reads one novel on one story line and draws one role as the player's own.
+    const SourcePos top{story.files.empty() ? source.string() : story.files.front(), 1};
+    if (story.novelid != GAME_NOVEL_ID)
+        add(Diagnostic::Level::Error, top,
+            "the novel id is " + std::to_string(story.novelid) + "; the game reads novel " +
+                std::to_string(GAME_NOVEL_ID));
+    if (story.lineid != GAME_LINE_ID)
+        add(Diagnostic::Level::Error, top,
+            "the story line is " + std::to_string(story.lineid) + "; the game lists line " +
+                std::to_string(GAME_LINE_ID));
+    if (const SourceRole* lead = story.Role(story.lead)) {
+        if (lead->id != GAME_PLAYER_ROLE_ID)
+            add(Diagnostic::Level::Error, lead->pos,
+                "the lead role \"" + story.lead + "\" has id " + std::to_string(lead->id) +
+                    "; the game draws role " + std::to_string(GAME_PLAYER_ROLE_ID) + " as the player's own");
+    } else if (!story.roles.empty()) {
+        add(Diagnostic::Level::Error, top, "no lead role (@novel lead=KEY): the game needs the player's own role");
+    }
+
     for (auto& m : StoryCompiler::CollectMedia(story))
         if (StoryCompiler::FindMedia(source, m.name, release).empty())
             add(Diagnostic::Level::MissingMedia, m.pos, "missing " + m.kind + " file \"" + m.name + "\"");

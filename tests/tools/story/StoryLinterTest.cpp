@@ -74,7 +74,9 @@ TEST_F(StoryLint, FindsUnreachableDanglingUnknownAndMissing) {
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 10, "chapter \"lost\" is unreachable")) << all;
     EXPECT_TRUE(Has(r, Diagnostic::Level::Error, 16, "must be a relative path inside the files cache"))
         << all;
-    EXPECT_EQ(r.MissingMedia(), 2);
+    // dark.png, secret.png, and the video every panorama scene plays.
+    EXPECT_TRUE(Has(r, Diagnostic::Level::MissingMedia, 2, PANORAMA_VIDEO)) << all;
+    EXPECT_EQ(r.MissingMedia(), 3);
     ASSERT_EQ(r.endings.size(), 1u);
     EXPECT_TRUE(r.endings[0].reached);
 }
@@ -122,6 +124,35 @@ TEST_F(StoryLint, EveryEndingGetsAWitnessOrAReason) {
     EXPECT_TRUE(Has(r, Diagnostic::Level::Note, 9, "「离开」(story.qel:4)")) << All(r);
     // The death returns to its branch point: no finding about "dead".
     EXPECT_FALSE(Has(r, Diagnostic::Level::Error, 11, "")) << All(r);
+}
+
+TEST_F(StoryLint, IdsTheGameFixesAreChecked) {
+    struct Case {
+        std::string head;  // the @novel and @role lines
+        std::string what;  // expected error text, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"@novel id=1010 line=28 lead=me\n@role me id=13783 name=我\n", ""},
+        {"@novel id=999 line=28 lead=me\n@role me id=13783 name=我\n", "the game reads novel 1010"},
+        {"@novel id=1010 line=3 lead=me\n@role me id=13783 name=我\n", "the game lists line 28"},
+        {"@novel id=1010 line=28 lead=me\n@role me id=5 name=我\n", "as the player's own"},
+        {"@novel id=1010 line=28\n@role me id=13783 name=我\n", "no lead role"},
+    };
+    for (const auto& c : cases) {
+        auto r = LintText(c.head + "@chapter one index=1\nme: 你好。\n");
+        std::string errors;
+        for (auto& d : r.diags)
+            if (d.level == Diagnostic::Level::Error) errors += d.Format() + "\n";
+        if (c.what.empty())
+            EXPECT_EQ(errors, "") << c.head;
+        else
+            EXPECT_NE(errors.find(c.what), std::string::npos) << c.head << errors;
+    }
+}
+
+TEST_F(StoryLint, APanoramaSceneNeedsTheSceneVideo) {
+    auto r = LintText("@scene room id=1 bg=room.png\n@chapter one index=1\n@panorama room\n");
+    EXPECT_TRUE(Has(r, Diagnostic::Level::MissingMedia, 1, PANORAMA_VIDEO)) << All(r);
 }
 
 TEST_F(StoryLint, ExitStatusIsOneOnErrorsAndZeroOnWarnings) {
