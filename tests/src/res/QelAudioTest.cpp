@@ -155,9 +155,7 @@ TEST_F(QelAudioTest, BuiltInSoundsAreKeptAndUnknownOnesRetried) {
 }
 
 TEST_F(QelAudioTest, EveryPackedBuiltInNameResolvesAndTheClickPlays) {
-    const char* repo = std::getenv("QEL_REPO_DIR");
-    if (!repo) GTEST_SKIP() << "QEL_REPO_DIR not set";
-    const std::filesystem::path root(repo);
+    const std::filesystem::path root(QEL_SOURCE_DIR);
     std::ifstream table(root / "tools/gen/builtin-assets.txt");
     if (!table) GTEST_SKIP() << "no built-in table";
     GlobalPath::InitPath(mData.string(), (root / "assets").string());
@@ -169,6 +167,14 @@ TEST_F(QelAudioTest, EveryPackedBuiltInNameResolvesAndTheClickPlays) {
         ++names;
     }
     EXPECT_GT(names, 10);
+    // Every built-in name the game's code plays resolves to a packed file.
+    for (const std::string& sound : {QelAudio::CLICK, QelAudio::StepRight, QelAudio::StepLeft, QelAudio::MonsterRoar,
+                                     QelAudio::MonsterForward, QelAudio::LightOff, QelAudio::LightOn,
+                                     QelAudio::PasswordRight})
+        EXPECT_TRUE(BuiltinRes::FindBuiltinFile("Sound/" + sound).ok()) << sound;
+    for (const std::string& music : {QelAudio::Main, QelAudio::DoorBgm})
+        EXPECT_TRUE(BuiltinRes::FindBuiltinFile("Music/" + music).ok()) << music;
+    EXPECT_TRUE(BuiltinRes::FindBuiltinFile("Read/wink_pic").ok());
     // The built-in ghost is a skeletal bundle on every platform that has its file.
     auto loader = ResLoader::Allocate();
     if (BuiltinRes::FindBuiltinFile("Spine/ghost").ok()) {
