@@ -10,6 +10,7 @@
 #include "engine/io/Crypto.h"
 #include "src/data/DataLog.h"
 #include "src/data/MemoryAdvice.h"
+#include "src/data/RunPieces.h"
 
 std::string AesEncryptUtil::Encrypt(std::string_view toEncrypt, std::string_view key) {
     auto cipher = Eng::Crypto::AesEncrypt(toEncrypt, Eng::Crypto::Md5(key));
@@ -34,22 +35,6 @@ constexpr unsigned MAX_THREADS = 8;
 // Pieces are multiples of 64 characters: 48 bytes, three whole AES blocks.
 constexpr std::size_t PIECE_UNIT = 64;
 
-template <class F>
-void RunPieces(unsigned count, F work) {
-    std::vector<std::thread> pool;
-    unsigned started = 1;
-    for (unsigned k = 1; k < count; ++k, ++started) {
-        try {
-            pool.emplace_back(work, k);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (unsigned k = started; k < count; ++k) work(k);  // pieces no thread could take
-    for (auto& t : pool) t.join();
-}
-
 // True when `out` holds the plain text; false sends the caller to the one-thread path
 // (which also words any error).
 bool DecryptInPieces(std::string_view text, std::string_view key, std::string& out, std::size_t padding) {
@@ -69,7 +54,7 @@ bool DecryptInPieces(std::string_view text, std::string_view key, std::string& o
     out.resize(need);
     std::vector<std::size_t> lengths(count, 0);
     std::vector<char> ok(count, 0);
-    RunPieces(count, [&](unsigned k) {
+    Qel::RunPieces(count, [&](unsigned k) {
         std::size_t from = k * piece, to = std::min(text.size(), from + piece);
         char* dst = out.data() + from / 4 * 3;
         auto n = Eng::Crypto::Base64DecodeTo(text.substr(from, to - from), dst);

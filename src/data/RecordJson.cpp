@@ -5,6 +5,7 @@
 // record lists and those are parsed and built on several threads (see ReadLargeRecord).
 #include "src/data/RecordJson.h"
 #include "src/data/MemoryAdvice.h"
+#include "src/data/RunPieces.h"
 
 #include <simdjson.h>
 
@@ -559,18 +560,7 @@ bool IndexBrackets(const char* data, std::size_t size, std::vector<uint32_t>& ou
         }
         pc.oddQuotes = quotes % 2 == 1;
     };
-    std::vector<std::thread> pool;
-    unsigned started = 1;
-    for (unsigned k = 1; k < count; ++k, ++started) {
-        try {
-            pool.emplace_back(work, k);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (unsigned k = started; k < count; ++k) work(k);  // pieces no thread could take
-    for (auto& t : pool) t.join();
+    RunPieces(count, work);
     bool inString = false;
     std::size_t total = 0;
     for (const auto& pc : pieces) total += std::max(pc.outside.size(), pc.inside.size());
