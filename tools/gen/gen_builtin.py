@@ -13,23 +13,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from qelgen import audio, palette, pictures, portrait, sounds  # noqa: E402
+from qelgen import table  # noqa: E402
 from qelgen.canvas import Canvas  # noqa: E402
 
 TABLE = os.path.join(HERE, "builtin-assets.txt")
 
 
 def read_table(path=TABLE):
-    rows = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            cols = [c.strip() for c in line.split("|")]
-            if len(cols) != 6:
-                raise SystemExit("%s: bad row: %s" % (path, line))
-            rows.append(dict(zip(("name", "file", "kind", "detail", "recipe", "note"), cols)))
-    return rows
+    return table.read_table(path, ("name", "file", "kind", "detail", "recipe", "note"))
 
 
 def make(row, root):
