@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "engine/core/MainThreadQueue.h"
@@ -123,9 +124,14 @@ void App::Step(int frames) {
 }
 
 void App::RunFor(float seconds) {
-    // Rounded to whole frames so 1/60 s steps add up to the asked time.
-    const int frames = static_cast<int>(seconds / mOptions.fixedStep + 0.5f);
-    Step(std::max(frames, 0));
+    // Rounded to whole frames so 1/60 s steps add up to the asked time. The count is
+    // clamped before it becomes an int: a negative or NaN time runs no frame, and an
+    // infinite or huge one stops at the largest count instead of overflowing.
+    const double frames = static_cast<double>(seconds) / mOptions.fixedStep + 0.5;
+    if (!(frames >= 1.0)) return;
+    Step(frames >= static_cast<double>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(frames));
 }
 
 void App::Run() {

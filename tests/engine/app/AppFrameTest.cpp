@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,6 +89,14 @@ TEST_F(AppFrameTest, FixedClockAdvancesBySixtiethsOfASecond) {
     EXPECT_EQ(Eng::Time::frameCount(), 270);
     EXPECT_NEAR(Eng::Time::time(), 4.5f, 1e-4);
     EXPECT_NEAR(Eng::Time::realTime(), Eng::Time::time(), 1e-6);
+}
+
+TEST_F(AppFrameTest, NegativeOrNotANumberRunTimeRunsNoFrame) {
+    Eng::App app;
+    for (float seconds : {-1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}) {
+        app.RunFor(seconds);
+        EXPECT_EQ(Eng::Time::frameCount(), 0) << seconds;
+    }
 }
 
 TEST_F(AppFrameTest, WorkerResultArrivesInTheFrameItWasStarted) {
