@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
@@ -61,6 +62,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (opt.gallery) opt.templateName = "gallery";
+    // Game times are bounded: a day of frames is far past any screenshot or test run.
+    constexpr float MAX_RUN_SECONDS = 24 * 3600;
+    for (auto [name, value] : {std::pair{"--at", opt.at}, std::pair{"--seconds", opt.seconds}}) {
+        if (!(value >= 0 && value <= MAX_RUN_SECONDS)) {
+            std::fprintf(stderr, "qel: %s wants seconds from 0 to %g\n", name, MAX_RUN_SECONDS);
+            return 2;
+        }
+    }
 
     Qel::JLog::InitFromEnvironment();
     if (opt.log) Qel::JLog::SetOpenLog(true);
