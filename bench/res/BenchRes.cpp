@@ -24,6 +24,7 @@
 #include "src/data/JConInfo.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/res/ResQFCacheFileHelper.h"
+#include "tests/src/res/TestAudioFiles.h"
 
 namespace {
 
@@ -63,36 +64,6 @@ std::string Png(int w, int h, const std::filesystem::path& tmp) {
     return Eng::ReadFile(tmp).value_or(std::string());
 }
 
-std::string Wav(float seconds, int channels) {
-    const int rate = 44100;
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    const uint32_t dataBytes = frames * 2 * static_cast<uint32_t>(channels);
-    std::string out;
-    auto u32 = [&out](uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&out](uint16_t v) {
-        out.push_back(static_cast<char>(v & 0xFF));
-        out.push_back(static_cast<char>(v >> 8));
-    };
-    out += "RIFF";
-    u32(36 + dataBytes);
-    out += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(static_cast<uint16_t>(channels));
-    u32(rate);
-    u32(static_cast<uint32_t>(rate * 2 * channels));
-    u16(static_cast<uint16_t>(2 * channels));
-    u16(16);
-    out += "data";
-    u32(dataBytes);
-    for (uint32_t i = 0; i < frames; ++i)
-        for (int c = 0; c < channels; ++c)
-            u16(static_cast<uint16_t>(static_cast<int16_t>(std::sin(i * 0.05) * 12000)));
-    return out;
-}
-
 std::string Bundle(const std::filesystem::path& tmp, int page) {
     const std::string json = R"({"skeleton":{"spine":"3.8"},"bones":[{"name":"root"}],
       "slots":[{"name":"body","bone":"root","attachment":"body"}],
@@ -118,9 +89,9 @@ void BM_ItemResourcesLoad(benchmark::State& state) {
     Write(cache / "bg" / "night.png", Png(1920, 1080, root / "bg.png"));
     for (const char* r : {"roles/a", "roles/b"})
         Write(cache / (r + Qel::QelUtils::getSpineSuffix(true)), Bundle(root / "b.zip", 1024));
-    Write(cache / "s" / "door.wav", Wav(1.5f, 1));
-    Write(cache / "v" / "line.wav", Wav(4.0f, 1));
-    Write(cache / "m" / "theme.wav", Wav(20.0f, 2));
+    Write(cache / "s" / "door.wav", QelTest::WavBytes(1.5f, 44100, 330.0, 1));
+    Write(cache / "v" / "line.wav", QelTest::WavBytes(4.0f, 44100, 330.0, 1));
+    Write(cache / "m" / "theme.wav", QelTest::WavBytes(20.0f, 44100, 330.0, 2));
     GlobalPath::InitPath((root / "data").string(), (root / "assets").string());
 
     Eng::App app;
