@@ -1,6 +1,7 @@
 # qel_library(NAME <target> [SOURCES ...] [DEPS <qel targets>...] [LIBS <external>...])
 #   One static library for the current folder. DEPS are other qel libraries
-#   (the allowed include directions); LIBS are outside libraries. Includes are
+#   (the allowed include directions); LIBS are outside libraries. Without
+#   SOURCES, every .cpp below the folder that no nested library owns. Includes are
 #   written from the repository root ("engine/core/Time.h").
 # qel_test(NAME <target> SOURCES ... DEPS ... [LABELS ...])
 #   One GoogleTest executable; its tests are registered with CTest.
@@ -18,7 +19,14 @@ endfunction()
 function(qel_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # Every .cpp of the folder and its concept sub-folders; a nested folder
+    # with a CMakeLists.txt of its own is another library and is left out.
+    file(GLOB_RECURSE A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(n IN LISTS nested)
+      get_filename_component(ndir ${n} DIRECTORY)
+      list(FILTER A_SOURCES EXCLUDE REGEX "^${ndir}/")
+    endforeach()
   endif()
   add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${QEL_GENERATED_DIR})

@@ -16,11 +16,11 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/PanelManager.h"
+#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
-#include "engine/ui/UiComponents.h"
+#include "engine/ui/UIComponents.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     } audioGuard;
 
     Eng::RegisterSceneComponents();
-    Eng::RegisterUiComponents();
+    Eng::RegisterUIComponents();
     Eng::RegisterMediaComponents();
     auto& templates = Eng::TemplateLibrary::Instance();
     templates.AddFolder(Eng::Paths::AssetsDir() / "templates");

@@ -8,7 +8,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
-#include "engine/core/Tween.h"
+#include "engine/core/tween/Tween.h"
 
 namespace {
 
@@ -48,15 +48,15 @@ struct Scene {
         for (int i = 0; i < COUNT; ++i) runner.Start(waiters && (i & 1) ? Waiter(&ticks) : Ticker(&ticks));
     }
     ~Scene() {
-        Eng::Tweens::KillAll();
-        Eng::Tweens::Update(0, 0);
+        Eng::TweenManager::KillAll();
+        Eng::TweenManager::Update(0, 0);
     }
 };
 
 void Frame() {
     Eng::Time::Advance(FRAME);
     Eng::RoutineRunner::ResumeAll();
-    Eng::Tweens::Update(Eng::Time::deltaTime(), Eng::Time::unscaledDeltaTime());
+    Eng::TweenManager::Update(Eng::Time::deltaTime(), Eng::Time::unscaledDeltaTime());
 }
 
 void BM_Frame_10kTweens_10kRoutines(benchmark::State& state) {
@@ -77,9 +77,9 @@ void BM_TweensOnly_10k(benchmark::State& state) {
         float* f = &v;
         Eng::Tween::To([f] { return *f; }, [f](float x) { *f = x; }, 1.0f, 2.0f)->SetLoops(-1);
     }
-    for (auto _ : state) Eng::Tweens::Update(FRAME, FRAME);
-    Eng::Tweens::KillAll();
-    Eng::Tweens::Update(0, 0);
+    for (auto _ : state) Eng::TweenManager::Update(FRAME, FRAME);
+    Eng::TweenManager::KillAll();
+    Eng::TweenManager::Update(0, 0);
 }
 BENCHMARK(BM_TweensOnly_10k)->Unit(benchmark::kMicrosecond);
 

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "engine/core/Utf16.h"
-#include "engine/gfx/Font.h"
-#include "engine/gfx/GlyphAtlas.h"
+#include "engine/gfx/text/Font.h"
+#include "engine/gfx/text/GlyphAtlas.h"
 #include "engine/gfx/Graphic.h"
-#include "engine/gfx/PostEffects.h"
+#include "engine/gfx/effects/PostEffects.h"
 #include "engine/gfx/Renderer.h"
-#include "engine/gfx/TextLayout.h"
+#include "engine/gfx/text/TextLayout.h"
 #include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "engine/app/App.h"
-#include "engine/core/Rng.h"
+#include "engine/core/RandomStream.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/Files.h"
 #include "engine/io/ZipWriter.h"
@@ -50,7 +50,7 @@ void Write(const std::filesystem::path& file, const std::string& bytes) {
 
 std::string Png(int w, int h, const std::filesystem::path& tmp) {
     Eng::Texture tex(w, h);
-    Eng::Rng rng(7);
+    Eng::RandomStream rng(7);
     uint8_t* p = tex.MutablePixels();
     // Smooth gradients with noise: compresses like a painted background, not like a flat fill.
     for (int y = 0; y < h; ++y)

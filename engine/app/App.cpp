@@ -11,13 +11,13 @@
 #include "engine/core/Routine.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
-#include "engine/core/Tween.h"
-#include "engine/core/Tweens.h"
-#include "engine/gfx/ScreenBlur.h"
+#include "engine/core/tween/Tween.h"
+#include "engine/core/tween/TweenManager.h"
+#include "engine/gfx/effects/ScreenBlur.h"
 #include "engine/io/Http.h"
 #include "engine/media/Audio.h"
-#include "engine/scene/EventSystem.h"
-#include "engine/scene/LayoutRebuilder.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/SceneTree.h"
 #include "engine/scene/UIRoot.h"
 
@@ -103,7 +103,7 @@ void App::Frame(float realDelta) {
 
     SceneTree::Update();
     RoutineRunner::ResumeAll();
-    Tweens::Update(Time::deltaTime(), Time::unscaledDeltaTime());
+    TweenManager::Update(Time::deltaTime(), Time::unscaledDeltaTime());
     RunHooks(FramePhase::AfterTweens);
     // Refills streamed music and delivers voice-end notifications; without an
     // interactive window it also renders exactly this frame's samples, so sounds end

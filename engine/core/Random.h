@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Rng.h"
+#include "engine/core/RandomStream.h"
 
 namespace Eng {
 
@@ -18,7 +18,7 @@ public:
     static float Range(float min, float max);
     // A uniform float in [0, 1].
     static float Value();
-    // 64 random bits (for seeding an independent Rng stream).
+    // 64 random bits (for seeding an independent RandomStream).
     static uint64_t NextU64();
     // Seeds again from QEL_SEED; false (seed unchanged) when it is not set.
     static bool ReseedFromEnvironment();

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/gfx/MeshData.h"
+#include "engine/gfx/3d/MeshData.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Rect.h"
 

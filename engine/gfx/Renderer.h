@@ -12,7 +12,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
-#include "engine/gfx/BlurData.h"
+#include "engine/gfx/effects/BlurData.h"
 #include "engine/gfx/RenderStats.h"
 #include "engine/scene/Rect.h"
 

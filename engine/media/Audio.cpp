@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/core/Tween.h"
+#include "engine/core/tween/Tween.h"
 #include "engine/media/SndfileReader.h"
 
 namespace Eng {

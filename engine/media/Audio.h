@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "engine/core/Tweener.h"
+#include "engine/core/tween/Tweener.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSettings.h"
 #include "engine/media/AudioStream.h"
@@ -65,7 +65,7 @@ public:
     static void SetMusicFade(float gain);
     static float MusicFade();
     // Tweens the music fade gain to `to` over `duration` seconds (linear, game time) with `id`,
-    // so Tweens::Kill(id) stops it where it is.
+    // so TweenManager::Kill(id) stops it where it is.
     static TweenPtr FadeMusic(float to, float duration, TweenId id);
 
     // Voice: one line at a time; `onEnd` runs when it played to its end (not when stopped or

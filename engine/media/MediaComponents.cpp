@@ -3,7 +3,7 @@
 
 #include "engine/media/SkeletonGraphic.h"
 #include "engine/media/VideoPlayer.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/template/ComponentRegistry.h"
 
 namespace Eng {
 

@@ -2,7 +2,7 @@
 #include "engine/scene/SceneComponents.h"
 
 #include "engine/scene/CanvasGroup.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/template/ComponentRegistry.h"
 
 namespace Eng {
 

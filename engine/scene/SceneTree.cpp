@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "engine/scene/Component.h"
-#include "engine/scene/LayoutRebuilder.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTreeAccess.h"
 

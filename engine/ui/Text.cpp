@@ -1,7 +1,7 @@
 // Text graphic over the text layout.
 #include "engine/ui/Text.h"
 
-#include "engine/scene/LayoutRebuilder.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 
 namespace Eng {

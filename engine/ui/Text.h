@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/gfx/Graphic.h"
-#include "engine/gfx/TextLayout.h"
-#include "engine/scene/LayoutInterfaces.h"
+#include "engine/gfx/text/TextLayout.h"
+#include "engine/scene/layout/LayoutInterfaces.h"
 
 namespace Eng {
 

@@ -1,7 +1,7 @@
 // ExtUtils: installing and filling a button's OnCoolDownAction.
 #include "src/core/ExtUtils.h"
 
-#include "engine/ui/Button.h"
+#include "engine/ui/selectables/Button.h"
 
 namespace {
 

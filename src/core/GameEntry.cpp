@@ -1,7 +1,7 @@
 // The start-up sequence of the game, in its fixed order.
 #include "src/core/GameEntry.h"
 
-#include "engine/scene/EventSystem.h"
+#include "engine/scene/events/EventSystem.h"
 #include "qel_build_settings.h"
 #include "src/core/Constant.h"
 #include "src/core/GlobalGameData.h"

@@ -5,7 +5,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/UIPanel.h"
+#include "engine/scene/panels/UIPanel.h"
 #include "src/core/INetworkService.h"
 #include "src/core/JLog.h"
 #include "src/data/AesEncryptUtil.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/ClickEvent.h"
+#include "engine/scene/events/ClickEvent.h"
 
 // Made with std::make_shared (ExtUtils does) so a click can keep it alive while an action
 // replaces the button's event.

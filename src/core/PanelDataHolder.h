@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "engine/scene/UIPanelData.h"
+#include "engine/scene/panels/UIPanelData.h"
 
 namespace Qel {
 

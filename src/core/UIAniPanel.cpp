@@ -1,7 +1,7 @@
 // UIAniPanel: the fade and right-in animations over the tween engine.
 #include "src/core/UIAniPanel.h"
 
-#include "engine/core/Tween.h"
+#include "engine/core/tween/Tween.h"
 #include "engine/scene/CanvasGroup.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Ref.h"

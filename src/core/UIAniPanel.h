@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/core/Tweener.h"
+#include "engine/core/tween/Tweener.h"
 #include "src/core/UIBasePanel.h"
 #include "src/core/eShowAniType.h"
 

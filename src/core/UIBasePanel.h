@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "engine/scene/UIPanel.h"
+#include "engine/scene/panels/UIPanel.h"
 #include "src/core/BusHandles.h"
 #include "src/core/EventBus.h"
 #include "src/core/IMsgReceiver.h"

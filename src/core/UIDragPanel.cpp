@@ -2,7 +2,7 @@
 #include "src/core/UIDragPanel.h"
 
 #include "engine/scene/Node.h"
-#include "engine/scene/PointerEventData.h"
+#include "engine/scene/events/PointerEventData.h"
 #include "src/core/QelUtils.h"
 
 namespace Qel {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/scene/EventHandlers.h"
+#include "engine/scene/events/EventHandlers.h"
 #include "src/core/UIAniPanel.h"
 
 namespace Qel {

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/scene/PanelManager.h"
+#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/UILayer.h"
-#include "engine/scene/UIPanel.h"
-#include "engine/scene/UIPanelData.h"
+#include "engine/scene/panels/UIPanel.h"
+#include "engine/scene/panels/UIPanelData.h"
 
 namespace Qel {
 

@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTree.h"
-#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // QelAudioUtils: music switches over Eng::Audio's music channel.
 #include "src/res/media/QelAudioUtils.h"
 
-#include "engine/core/Tween.h"
-#include "engine/core/Tweens.h"
+#include "engine/core/tween/Tween.h"
+#include "engine/core/tween/TweenManager.h"
 #include "engine/media/Audio.h"
 
 namespace Qel {
@@ -18,8 +18,8 @@ void QelAudioUtils::SetVolumes(float music, float sound) {
 }
 
 void QelAudioUtils::KillFades() {
-    Eng::Tweens::Kill(Eng::TweenId(mFadeInID));
-    Eng::Tweens::Kill(Eng::TweenId(mFadeOutID));
+    Eng::TweenManager::Kill(Eng::TweenId(mFadeInID));
+    Eng::TweenManager::Kill(Eng::TweenId(mFadeOutID));
 }
 
 void QelAudioUtils::PlayMusic(std::shared_ptr<Eng::AudioClip> clip, bool fade) {

@@ -16,8 +16,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/core/Time.h"
-#include "engine/core/Tween.h"
-#include "engine/core/Tweens.h"
+#include "engine/core/tween/Tween.h"
+#include "engine/core/tween/TweenManager.h"
 #include "engine/io/Http.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
@@ -28,7 +28,7 @@ namespace {
 class AppFrameTest : public ::testing::Test {
 protected:
     void SetUp() override { Eng::Time::Reset(); }
-    void TearDown() override { Eng::Tweens::KillAll(); }
+    void TearDown() override { Eng::TweenManager::KillAll(); }
 };
 
 // Records the frame phases it sees, in order.

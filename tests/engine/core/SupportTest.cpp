@@ -49,7 +49,7 @@ TEST(Random, RangesIncludeBothEndsAndSeedsRepeat) {
     }
     EXPECT_EQ(seen.size(), 5u);
     EXPECT_EQ(Random::Range(5, 5), 5);
-    Rng a(99), b(99), c(100);
+    RandomStream a(99), b(99), c(100);
     std::vector<int> sa, sb, sc;
     for (int i = 0; i < 8; ++i)
         sa.push_back(a.Range(0, 1000)), sb.push_back(b.Range(0, 1000)), sc.push_back(c.Range(0, 1000));

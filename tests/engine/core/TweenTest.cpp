@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Random.h"
-#include "engine/core/Tween.h"
+#include "engine/core/tween/Tween.h"
 
 namespace {
 
@@ -16,12 +16,12 @@ using namespace Eng;
 class TweenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Tweens::KillAll();
-        Tweens::Update(0, 0);
+        TweenManager::KillAll();
+        TweenManager::Update(0, 0);
     }
     void TearDown() override {
-        Tweens::KillAll();
-        Tweens::Update(0, 0);
+        TweenManager::KillAll();
+        TweenManager::Update(0, 0);
     }
 
     // A float property with a tween builder.
@@ -29,7 +29,7 @@ protected:
         return Tween::To([&v] { return v; }, [&v](float x) { v = x; }, end, duration);
     }
     static void Step(float dt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) Tweens::Update(dt, dt);
+        for (int i = 0; i < frames; ++i) TweenManager::Update(dt, dt);
     }
 };
 
@@ -153,11 +153,11 @@ TEST_F(TweenTest, KillWithoutCompleteLeavesTheValueAndWithCompleteSetsTheEnd) {
     });
     To(b, 1, 1)->SetEase(Ease::Linear)->SetId(7)->OnComplete([&] { ++completeB; });
     Step(0.5f);
-    EXPECT_TRUE(Tweens::IsTweening("fade"));
-    EXPECT_EQ(Tweens::Kill("fade"), 1);
-    EXPECT_EQ(Tweens::Kill(7, true), 1);
-    EXPECT_FALSE(Tweens::IsTweening("fade"));
-    EXPECT_FALSE(Tweens::IsTweening(7));
+    EXPECT_TRUE(TweenManager::IsTweening("fade"));
+    EXPECT_EQ(TweenManager::Kill("fade"), 1);
+    EXPECT_EQ(TweenManager::Kill(7, true), 1);
+    EXPECT_FALSE(TweenManager::IsTweening("fade"));
+    EXPECT_FALSE(TweenManager::IsTweening(7));
     Step(0.5f);
     EXPECT_FLOAT_EQ(a, 0.5f);
     EXPECT_EQ(completeA, 0);
@@ -173,9 +173,9 @@ TEST_F(TweenTest, TweensSharingAnIdAreIndependentUntilKilled) {
     Step(1);
     EXPECT_FLOAT_EQ(a, 1);
     EXPECT_FLOAT_EQ(b, 1);
-    EXPECT_TRUE(Tweens::IsTweening("same"));
-    EXPECT_FALSE(Tweens::IsTweening(TweenId(std::string("other"))));
-    EXPECT_EQ(Tweens::Kill("same", true), 1);
+    EXPECT_TRUE(TweenManager::IsTweening("same"));
+    EXPECT_FALSE(TweenManager::IsTweening(TweenId(std::string("other"))));
+    EXPECT_EQ(TweenManager::Kill("same", true), 1);
     EXPECT_FLOAT_EQ(b, 2);
 }
 
@@ -183,7 +183,7 @@ TEST_F(TweenTest, IndependentTweensRunWhileGameTimeStands) {
     float scaled = 0, unscaled = 0;
     To(scaled, 1, 1)->SetEase(Ease::Linear);
     To(unscaled, 1, 1)->SetEase(Ease::Linear)->SetUpdate(true);
-    Tweens::Update(0, 0.5f);  // time scale 0
+    TweenManager::Update(0, 0.5f);  // time scale 0
     EXPECT_EQ(scaled, 0);
     EXPECT_FLOAT_EQ(unscaled, 0.5f);
 }
@@ -288,7 +288,7 @@ TEST_F(TweenTest, KillingTheSequenceWithCompleteSetsEveryEndValue) {
     auto s = Tween::Sequence();
     s->Append(To(a, 1, 1))->Append(To(b, 2, 1))->SetId("seq")->OnComplete([&] { ++completes; });
     Step(0.5f);
-    EXPECT_EQ(Tweens::Kill("seq", true), 1);
+    EXPECT_EQ(TweenManager::Kill("seq", true), 1);
     EXPECT_FLOAT_EQ(a, 1);
     EXPECT_FLOAT_EQ(b, 2);
     EXPECT_EQ(completes, 1);
@@ -303,7 +303,7 @@ TEST_F(TweenTest, KillingAndCreatingTweensInsideCallbacksIsSafe) {
             tb->Kill();  // kills a tween later in the list
             if (!made) made = To(c, 1, 1)->SetEase(Ease::Linear);
         })
-        ->OnComplete([&] { Tweens::KillAll(); });
+        ->OnComplete([&] { TweenManager::KillAll(); });
     auto self = To(c, 9, 1);
     self->OnUpdate([self] { self->Kill(); });  // kills itself from its own callback
     Step(0.25f);
@@ -313,7 +313,7 @@ TEST_F(TweenTest, KillingAndCreatingTweensInsideCallbacksIsSafe) {
     Step(0.25f);  // the tween created in the callback starts here
     EXPECT_FLOAT_EQ(c, 9 * 0.4375f + (1 - 9 * 0.4375f) * 0.25f);
     Step(1);
-    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, ShakeIsSeededRepeatableAndFadesBackToTheStart) {
@@ -388,7 +388,7 @@ TEST_F(TweenTest, LinkedTweenDiesWithItsObject) {
     Step(0.25f);
     EXPECT_EQ(v, -1);
     EXPECT_EQ(kills, 1);
-    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, NestedSequencesAndNestedTweenCallbacks) {
@@ -420,11 +420,11 @@ TEST_F(TweenTest, NestedSequencesAndNestedTweenCallbacks) {
     EXPECT_EQ(log.back(), "outer-done");
     EXPECT_FALSE(outer->IsActive());
     EXPECT_FALSE(inner->IsActive()) << "nested tweens end with their sequence";
-    EXPECT_EQ(Tweens::ActiveCount(), 0);
+    EXPECT_EQ(TweenManager::ActiveCount(), 0);
 }
 
 TEST_F(TweenTest, ShakeTurnsVibratoTimes) {
-    Rng rng(11);
+    RandomStream rng(11);
     float x = 0, previous = 0, direction = 0;
     int turns = 0;
     Tween::Shake(

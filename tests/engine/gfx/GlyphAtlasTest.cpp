@@ -1,8 +1,8 @@
 // The glyph atlas: caching, growth on demand keeping earlier glyphs' texels.
 #include <gtest/gtest.h>
 
-#include "engine/gfx/Font.h"
-#include "engine/gfx/GlyphAtlas.h"
+#include "engine/gfx/text/Font.h"
+#include "engine/gfx/text/GlyphAtlas.h"
 #include "engine/gfx/Texture.h"
 
 using namespace Eng;

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "GlTestContext.h"
-#include "engine/gfx/BoxCollider.h"
-#include "engine/gfx/Camera3D.h"
-#include "engine/gfx/Mesh.h"
-#include "engine/gfx/MeshRenderer.h"
-#include "engine/gfx/PostEffects.h"
-#include "engine/gfx/SpriteRenderer.h"
+#include "engine/gfx/3d/BoxCollider.h"
+#include "engine/gfx/3d/Camera3D.h"
+#include "engine/gfx/3d/Mesh.h"
+#include "engine/gfx/3d/MeshRenderer.h"
+#include "engine/gfx/effects/PostEffects.h"
+#include "engine/gfx/3d/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
-#include "engine/gfx/Viewport3D.h"
+#include "engine/gfx/3d/Viewport3D.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 

@@ -17,12 +17,12 @@
 #include "engine/core/Platform.h"
 #include "engine/gfx/Graphic.h"
 #include "engine/gfx/Texture.h"
-#include "engine/scene/EventHandlers.h"
-#include "engine/scene/EventSystem.h"
-#include "engine/scene/KeyEventData.h"
+#include "engine/scene/events/EventHandlers.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/events/KeyEventData.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
-#include "engine/ui/InputField.h"
+#include "engine/ui/selectables/InputField.h"
 
 using namespace Eng;
 

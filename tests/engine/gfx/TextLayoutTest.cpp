@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "engine/core/Utf16.h"
-#include "engine/gfx/Font.h"
-#include "engine/gfx/TextLayout.h"
+#include "engine/gfx/text/Font.h"
+#include "engine/gfx/text/TextLayout.h"
 
 using namespace Eng;
 

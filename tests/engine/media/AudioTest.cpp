@@ -7,7 +7,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/ThreadPool.h"
-#include "engine/core/Tween.h"
+#include "engine/core/tween/Tween.h"
 #include "engine/io/Files.h"
 #include "engine/media/Audio.h"
 #include "engine/media/FileAudioSettings.h"
@@ -53,7 +53,7 @@ protected:
         Audio::SetMusicFade(1);
     }
     void TearDown() override {
-        Tweens::KillAll();
+        TweenManager::KillAll();
         Audio::Shutdown();
         Audio::SetSettings(nullptr);
     }
@@ -174,13 +174,13 @@ TEST_F(AudioTest, MusicFadeIsATweenWithAnId) {
     RenderLeft(2);
     float full = Peak(RenderLeft(6));
     Audio::FadeMusic(0, 2, "fade");
-    for (int i = 0; i < 60; ++i) Tweens::Update(FRAME, FRAME);  // halfway
+    for (int i = 0; i < 60; ++i) TweenManager::Update(FRAME, FRAME);  // halfway
     EXPECT_NEAR(Audio::MusicFade(), 0.5f, 0.02f);
     RenderLeft(2);
     EXPECT_NEAR(Peak(RenderLeft(6)) / full, 0.5f, 0.03f);
-    EXPECT_TRUE(Tweens::IsTweening("fade"));
-    Tweens::Kill("fade");
-    for (int i = 0; i < 60; ++i) Tweens::Update(FRAME, FRAME);
+    EXPECT_TRUE(TweenManager::IsTweening("fade"));
+    TweenManager::Kill("fade");
+    for (int i = 0; i < 60; ++i) TweenManager::Update(FRAME, FRAME);
     EXPECT_NEAR(Audio::MusicFade(), 0.5f, 0.02f);  // killed without completing: stays
 }
 

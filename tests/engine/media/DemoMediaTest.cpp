@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/gfx/MeshData.h"
+#include "engine/gfx/3d/MeshData.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/SkeletonBundle.h"
 #include "engine/media/SkeletonGraphic.h"

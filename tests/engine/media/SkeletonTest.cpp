@@ -12,7 +12,7 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/SkeletonBundle.h"
 #include "engine/media/SkeletonGraphic.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/media/MediaTestUtil.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/scene/ClickEvent.h"
+#include "engine/scene/events/ClickEvent.h"
 
 namespace Eng {
 namespace {

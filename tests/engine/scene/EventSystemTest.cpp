@@ -4,8 +4,8 @@
 
 #include "SceneTestSupport.h"
 #include "engine/scene/CanvasGroup.h"
-#include "engine/scene/EventHandlers.h"
-#include "engine/scene/EventSystem.h"
+#include "engine/scene/events/EventHandlers.h"
+#include "engine/scene/events/EventSystem.h"
 #include "engine/scene/UIRoot.h"
 
 namespace Eng::Test {

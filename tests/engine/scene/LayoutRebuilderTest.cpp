@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
-#include "engine/scene/LayoutInterfaces.h"
-#include "engine/scene/LayoutRebuilder.h"
-#include "engine/scene/LayoutUtility.h"
+#include "engine/scene/layout/LayoutInterfaces.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
+#include "engine/scene/layout/LayoutUtility.h"
 
 namespace Eng::Test {
 namespace {

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "SceneTestSupport.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "engine/scene/PanelManager.h"
-#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/template/ComponentRegistry.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
 
 namespace Eng::Test {

@@ -8,9 +8,9 @@
 
 #include "SceneTestSupport.h"
 #include "engine/scene/CanvasGroup.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/template/TemplateLibrary.h"
 
 namespace Eng::Test {
 namespace {

@@ -1,7 +1,7 @@
 // Button: clicks through the event system, interactable, replaced click events.
-#include "engine/ui/Button.h"
+#include "engine/ui/selectables/Button.h"
 
-#include "UiTestScene.h"
+#include "UITestScene.h"
 #include "engine/scene/CanvasGroup.h"
 
 namespace {
@@ -9,7 +9,7 @@ namespace {
 using namespace Eng;
 using EngTest::HitArea;
 
-class ButtonTest : public EngTest::UiTestScene {
+class ButtonTest : public EngTest::UITestScene {
 protected:
     Button* MakeButton(Vec2 pos) {
         Node* n = MakeNode("btn", pos, Vec2{200, 80});

@@ -1,13 +1,13 @@
 // The effect widgets: page curl and book, corner offsets, gradient, sprite sheet,
 // click punch.
-#include "UiTestScene.h"
-#include "engine/ui/ClickEffect.h"
-#include "engine/ui/CornerImage.h"
-#include "engine/ui/Gradient.h"
-#include "engine/ui/PageCurl.h"
-#include "engine/ui/PageCurlBook.h"
-#include "engine/ui/PageCurlGeometry.h"
-#include "engine/ui/SpriteSheetAnimation.h"
+#include "UITestScene.h"
+#include "engine/ui/images/ClickEffect.h"
+#include "engine/ui/images/CornerImage.h"
+#include "engine/ui/images/Gradient.h"
+#include "engine/ui/book/PageCurl.h"
+#include "engine/ui/book/PageCurlBook.h"
+#include "engine/ui/book/PageCurlGeometry.h"
+#include "engine/ui/images/SpriteSheetAnimation.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(PageCurlGeometryTest, FoldSplitsThePageAndMirrorsTheFreeCorner) {
     EXPECT_NEAR(c.x, -200, 1e-3);
 }
 
-class DrawnEffectsTest : public EngTest::UiTestScene {};
+class DrawnEffectsTest : public EngTest::UITestScene {};
 
 TEST_F(DrawnEffectsTest, BookFlipsByAnimationAndByDrag) {
     Node* n = MakeNode("book", Vec2{0, 0}, Vec2{800, 500});

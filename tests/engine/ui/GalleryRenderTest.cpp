@@ -13,15 +13,15 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
-#include "engine/scene/EventSystem.h"
-#include "engine/scene/LayoutRebuilder.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/SceneTree.h"
-#include "engine/scene/TemplateLibrary.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
-#include "engine/ui/PageCurlBook.h"
-#include "engine/ui/UiComponents.h"
+#include "engine/ui/book/PageCurlBook.h"
+#include "engine/ui/UIComponents.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ TEST(GalleryRenderTest, GalleryDrawsInTheThemeColours) {
     if (!init.ok()) GTEST_SKIP() << init.error();
 
     RegisterSceneComponents();
-    RegisterUiComponents();
+    RegisterUIComponents();
     const char* repo = std::getenv("QEL_REPO_DIR");
     if (!repo) repo = QEL_UI_SOURCE_DIR;
     TemplateLibrary library;

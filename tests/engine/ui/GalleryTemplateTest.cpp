@@ -6,32 +6,32 @@
 
 #include <nlohmann/json.hpp>
 
-#include "UiTestScene.h"
+#include "UITestScene.h"
 #include "engine/gfx/AlphaMask.h"
-#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/TemplateLibrary.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/CircleMask.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/InputField.h"
-#include "engine/ui/PageCurlBook.h"
-#include "engine/ui/ScrollRect.h"
-#include "engine/ui/Slider.h"
+#include "engine/scene/template/TemplateLibrary.h"
+#include "engine/ui/selectables/Button.h"
+#include "engine/ui/images/CircleMask.h"
+#include "engine/ui/images/Image.h"
+#include "engine/ui/selectables/InputField.h"
+#include "engine/ui/book/PageCurlBook.h"
+#include "engine/ui/scroll/ScrollRect.h"
+#include "engine/ui/selectables/Slider.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/UiComponents.h"
+#include "engine/ui/selectables/Toggle.h"
+#include "engine/ui/UIComponents.h"
 
 namespace {
 
 using namespace Eng;
 
-class GalleryTemplateTest : public EngTest::UiTestScene {
+class GalleryTemplateTest : public EngTest::UITestScene {
 protected:
     void SetUp() override {
-        UiTestScene::SetUp();
+        UITestScene::SetUp();
         RegisterSceneComponents();
-        RegisterUiComponents();
+        RegisterUIComponents();
         const char* repo = std::getenv("QEL_REPO_DIR");
         if (!repo) repo = QEL_UI_SOURCE_DIR;
         library.AddFolder(std::filesystem::path(repo) / "assets" / "templates");
@@ -86,7 +86,7 @@ TEST_F(GalleryTemplateTest, GalleryBuildsWithItsFieldsAndTakesInput) {
 TEST_F(GalleryTemplateTest, GalleryShowsEveryRegisteredWidget) {
     // The types this library registers, alone in the registry.
     for (const auto& n : ComponentRegistry::Names()) ComponentRegistry::Unregister(n);
-    RegisterUiComponents();
+    RegisterUIComponents();
     const std::vector<std::string> names = ComponentRegistry::Names();
     const std::set<std::string> widgets(names.begin(), names.end());
     RegisterSceneComponents();

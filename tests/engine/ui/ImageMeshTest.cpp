@@ -3,14 +3,14 @@
 
 #include <filesystem>
 
-#include "UiTestScene.h"
+#include "UITestScene.h"
 #include "engine/core/Utf16.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/Paths.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/ImageGeometry.h"
+#include "engine/ui/images/Image.h"
+#include "engine/ui/images/ImageGeometry.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UiTextures.h"
+#include "engine/ui/UITextures.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ TEST(ImageGeometryTest, SlicedKeepsCornersAndShrinksBordersThatDoNotFit) {
     EXPECT_NEAR(TotalArea(narrow), 30 * 60, 0.01);
 }
 
-class DrawnWidgetTest : public EngTest::UiTestScene {};
+class DrawnWidgetTest : public EngTest::UITestScene {};
 
 TEST_F(DrawnWidgetTest, FilledImageMeshAtHalfHasTheCutVertices) {
     Node* n = MakeNode("img", Vec2{0, 0}, Vec2{100, 100});
@@ -146,7 +146,7 @@ TEST_F(DrawnWidgetTest, TextHasOneQuadPerUtf16Unit) {
 
 namespace {
 
-TEST(UiTexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
+TEST(UITexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
     namespace fs = std::filesystem;
     const fs::path before = Eng::Paths::AssetsDir();
     const fs::path dir = fs::temp_directory_path() / ("qel-ui-assets-" + std::to_string(::getpid()));
@@ -157,14 +157,14 @@ TEST(UiTexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
     ASSERT_TRUE(red.SavePng(dir.parent_path() / "outside.png").ok());
     Eng::Paths::SetAssetsDir(dir);
 
-    auto tex = Eng::UiTextures::Load("ui/red.png");
+    auto tex = Eng::UITextures::Load("ui/red.png");
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->Height(), 3);
-    EXPECT_EQ(Eng::UiTextures::Load("ui/red.png"), tex);  // shared while in use
-    EXPECT_EQ(Eng::UiTextures::Load("../outside.png"), nullptr);
-    EXPECT_EQ(Eng::UiTextures::Load((dir.parent_path() / "outside.png").string()), nullptr);
-    EXPECT_EQ(Eng::UiTextures::Load("ui/missing.png"), nullptr);
-    EXPECT_NE(Eng::UiTextures::Load("builtin:rounded"), nullptr);
+    EXPECT_EQ(Eng::UITextures::Load("ui/red.png"), tex);  // shared while in use
+    EXPECT_EQ(Eng::UITextures::Load("../outside.png"), nullptr);
+    EXPECT_EQ(Eng::UITextures::Load((dir.parent_path() / "outside.png").string()), nullptr);
+    EXPECT_EQ(Eng::UITextures::Load("ui/missing.png"), nullptr);
+    EXPECT_NE(Eng::UITextures::Load("builtin:rounded"), nullptr);
 
     Eng::Paths::SetAssetsDir(before);
     fs::remove_all(dir);

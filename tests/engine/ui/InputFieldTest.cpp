@@ -1,9 +1,9 @@
 // Input fields: focus by tap, typing through the event system, UTF-16 limits,
 // password masking, composition text, end of editing and the platform's text input
 // following focus.
-#include "engine/ui/InputField.h"
+#include "engine/ui/selectables/InputField.h"
 
-#include "UiTestScene.h"
+#include "UITestScene.h"
 #include "engine/core/Platform.h"
 #include "engine/core/Utf16.h"
 #include "engine/ui/Text.h"
@@ -13,10 +13,10 @@ namespace {
 using namespace Eng;
 using EngTest::HitArea;
 
-class InputFieldTest : public EngTest::UiTestScene {
+class InputFieldTest : public EngTest::UITestScene {
 protected:
     void SetUp() override {
-        UiTestScene::SetUp();
+        UITestScene::SetUp();
         Node* n = MakeNode("input", Vec2{0, 0}, Vec2{400, 60});
         n->AddComponent<HitArea>();
         Node* label = MakeNode("label", Vec2{0, 0}, Vec2{400, 60}, n);

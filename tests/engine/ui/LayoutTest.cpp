@@ -1,19 +1,19 @@
 // Layout groups, grids, the content-size fitter and the recycling list against
 // hand-computed positions.
-#include "UiTestScene.h"
-#include "engine/ui/ContentSizeFitter.h"
-#include "engine/ui/GridLayoutGroup.h"
-#include "engine/ui/HorizontalLayoutGroup.h"
-#include "engine/ui/RecyclingListView.h"
-#include "engine/ui/ScrollRect.h"
+#include "UITestScene.h"
+#include "engine/ui/layout/ContentSizeFitter.h"
+#include "engine/ui/layout/GridLayoutGroup.h"
+#include "engine/ui/layout/HorizontalLayoutGroup.h"
+#include "engine/ui/scroll/RecyclingListView.h"
+#include "engine/ui/scroll/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
 
 namespace {
 
 using namespace Eng;
 
-class LayoutTest : public EngTest::UiTestScene {
+class LayoutTest : public EngTest::UITestScene {
 protected:
     // Centre of a child's rect in its parent's space.
     static Vec2 Centre(Node* child) {

@@ -1,19 +1,19 @@
 // Scroll views: dragging the content, inertia, elastic edges and the scrollbar.
-#include "engine/ui/ScrollRect.h"
+#include "engine/ui/scroll/ScrollRect.h"
 
-#include "UiTestScene.h"
-#include "engine/ui/Scrollbar.h"
+#include "UITestScene.h"
+#include "engine/ui/selectables/Scrollbar.h"
 
 namespace {
 
 using namespace Eng;
 using EngTest::HitArea;
 
-class ScrollRectTest : public EngTest::UiTestScene {
+class ScrollRectTest : public EngTest::UITestScene {
 protected:
     // A 400 x 400 view over a 1200-unit-high content, resting at the top.
     void SetUp() override {
-        UiTestScene::SetUp();
+        UITestScene::SetUp();
         Node* view = MakeNode("scroll", Vec2{0, 0}, Vec2{400, 400});
         view->AddComponent<HitArea>();
         scroll = view->AddComponent<ScrollRect>();

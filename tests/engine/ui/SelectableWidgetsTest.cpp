@@ -1,17 +1,17 @@
 // Toggles in groups, sliders, and the colour tint of selectables.
-#include "UiTestScene.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/Image.h"
-#include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
-#include "engine/ui/ToggleGroup.h"
+#include "UITestScene.h"
+#include "engine/ui/selectables/Button.h"
+#include "engine/ui/images/Image.h"
+#include "engine/ui/selectables/Slider.h"
+#include "engine/ui/selectables/Toggle.h"
+#include "engine/ui/selectables/ToggleGroup.h"
 
 namespace {
 
 using namespace Eng;
 using EngTest::HitArea;
 
-class SelectableWidgetsTest : public EngTest::UiTestScene {};
+class SelectableWidgetsTest : public EngTest::UITestScene {};
 
 TEST_F(SelectableWidgetsTest, ToggleGroupKeepsOneOnUnlessSwitchOffAllowed) {
     for (bool allowOff : {false, true}) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/selectables/Button.h"
 #include "src/core/ExtUtils.h"
 #include "src/core/OnCoolDownAction.h"
 #include "tests/src/core/CoreTestScene.h"

@@ -9,8 +9,8 @@
 
 #include "engine/app/App.h"
 #include "engine/core/Time.h"
-#include "engine/core/Tween.h"
-#include "engine/scene/PanelManager.h"
+#include "engine/core/tween/Tween.h"
+#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneTree.h"
 #include "engine/scene/UIRoot.h"
 #include "src/core/EventBus.h"
@@ -25,7 +25,7 @@ class CoreTestScene : public ::testing::Test {
 protected:
     void SetUp() override {
         Eng::Time::Reset();
-        Eng::Tweens::KillAll();
+        Eng::TweenManager::KillAll();
         Qel::MsgCenter::Instance().Reset();
         Qel::EventBus::Instance().Reset();
         Qel::MainContainer::ClearRegistrationsForTests();
@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override {
         panels.reset();
-        Eng::Tweens::KillAll();
+        Eng::TweenManager::KillAll();
         Eng::SceneTree::DestroyAll();
         app.reset();
         Qel::MsgCenter::Instance().Reset();

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "engine/scene/EventSystem.h"
+#include "engine/scene/events/EventSystem.h"
 #include "engine/scene/Node.h"
 #include "src/core/UIDragPanel.h"
 #include "src/core/UIManager.h"

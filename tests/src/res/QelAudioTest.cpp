@@ -9,7 +9,7 @@
 
 #include "ResTestEnv.h"
 #include "TestAudioFiles.h"
-#include "engine/core/Tweens.h"
+#include "engine/core/tween/TweenManager.h"
 #include "engine/media/Audio.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/SkeletonBundle.h"
@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         QelAudioUtils::Instance().StopMusic();
         QelAudio::Instance().ResetForTests();
-        Eng::Tweens::KillAll();
+        Eng::TweenManager::KillAll();
         Eng::Audio::Shutdown();
         ResTestEnv::TearDown();
     }
@@ -86,7 +86,7 @@ TEST_F(QelAudioTest, FadedSwitchFromSilenceStartsAtZeroAndReachesTheSettingsVolu
     mApp->RunFor(1.05f);
     EXPECT_FLOAT_EQ(Eng::Audio::MusicFade(), 1.0f);
     EXPECT_NEAR(mPeak / full, 1.0f, 0.03f);
-    EXPECT_FALSE(Eng::Tweens::IsTweening(QelAudioUtils::mFadeOutID));
+    EXPECT_FALSE(Eng::TweenManager::IsTweening(QelAudioUtils::mFadeOutID));
 }
 
 TEST_F(QelAudioTest, SecondSwitchWithinTheFadeStartsFromTheCurrentVolume) {
@@ -98,15 +98,15 @@ TEST_F(QelAudioTest, SecondSwitchWithinTheFadeStartsFromTheCurrentVolume) {
     ASSERT_NEAR(reached, 0.5f, 0.05f);
     QelAudioUtils::Instance().PlayMusic(b, true);
     EXPECT_FLOAT_EQ(Eng::Audio::MusicFade(), reached);  // the fade-in stopped where it was
-    EXPECT_TRUE(Eng::Tweens::IsTweening(QelAudioUtils::mFadeInID));
-    EXPECT_FALSE(Eng::Tweens::IsTweening(QelAudioUtils::mFadeOutID));
+    EXPECT_TRUE(Eng::TweenManager::IsTweening(QelAudioUtils::mFadeInID));
+    EXPECT_FALSE(Eng::TweenManager::IsTweening(QelAudioUtils::mFadeOutID));
     mApp->RunFor(1.0f);
     EXPECT_NEAR(Eng::Audio::MusicFade(), reached / 2, 0.05f);  // still fading the old track out
     EXPECT_NEAR(mCrossings, 7, 1);                             // 440 Hz: the old track
     mApp->RunFor(1.1f);
     EXPECT_NEAR(mCrossings, 15, 1);  // 880 Hz: the new track, fading in
     EXPECT_LT(Eng::Audio::MusicFade(), 0.2f);
-    EXPECT_TRUE(Eng::Tweens::IsTweening(QelAudioUtils::mFadeOutID));
+    EXPECT_TRUE(Eng::TweenManager::IsTweening(QelAudioUtils::mFadeOutID));
     mApp->RunFor(2.0f);
     EXPECT_FLOAT_EQ(Eng::Audio::MusicFade(), 1.0f);
 }
@@ -119,7 +119,7 @@ TEST_F(QelAudioTest, SwitchWithoutFadeAfterACancelledFadePlaysAtTheSettingsVolum
     EXPECT_FLOAT_EQ(Eng::Audio::MusicFade(), 1.0f);
     QelAudioUtils::Instance().StopMusic();
     EXPECT_FALSE(Eng::Audio::IsMusicPlaying());
-    EXPECT_FALSE(Eng::Tweens::IsTweening(QelAudioUtils::mFadeInID));
+    EXPECT_FALSE(Eng::TweenManager::IsTweening(QelAudioUtils::mFadeInID));
 }
 
 TEST_F(QelAudioTest, BuiltInSoundsAreKeptAndUnknownOnesRetried) {

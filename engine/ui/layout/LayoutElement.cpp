@@ -1,0 +1,13 @@
+// Layout element overrides.
+#include "engine/ui/layout/LayoutElement.h"
+
+#include "engine/scene/layout/LayoutRebuilder.h"
+#include "engine/scene/Node.h"
+
+namespace Eng {
+
+void LayoutElement::SetDirty() {
+    if (node()) LayoutRebuilder::MarkLayoutForRebuild(node());
+}
+
+}  // namespace Eng
