@@ -1,9 +1,10 @@
 # Every outside library the project links, found once here so that folders
 # only name targets. All come from Debian packages (scripts/setup-deps).
 find_package(SDL2 REQUIRED)
-find_package(SDL2_image REQUIRED)
 find_package(glm REQUIRED)
 find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(harfbuzz REQUIRED)
 find_package(OpenAL REQUIRED)
 find_package(CURL REQUIRED)
@@ -19,10 +20,13 @@ if(QEL_BUILD_TESTS)
 endif()
 if(QEL_BUILD_BENCH)
   find_package(benchmark REQUIRED)
+  # Only bench_media's comparison of picture decoders uses SDL_image (scripts/setup-deps bench).
+  find_package(SDL2_image QUIET)
 endif()
 
 pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)

@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
     Qel::JLog::InitFromEnvironment();
     if (opt.log) Qel::JLog::SetOpenLog(true);
 
-    Eng::SdlBackend::InstallImageDecoder();
     Eng::App app;
     Eng::SdlBackend* window = nullptr;
     if (!opt.headless) {

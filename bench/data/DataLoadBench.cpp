@@ -1,9 +1,14 @@
 // Loading a generated 20 MB reading data package (read, Base64-decode, decrypt, parse,
 // build the containers) next to the raw speed of OpenSSL's Base64 decode plus AES-128-ECB
-// decrypt of the same bytes. `bench_data --memory FILE` loads once in a fresh process and
-// prints its peak memory; the normal run does that first and prints the ratio to the size.
+// decrypt of the same bytes, which runs on one thread. The load runs with every thread it
+// takes on this machine and again with one (the benchmark thread held to one core, so the
+// loader starts no others); the end of the run prints the load's speed as a share of
+// OpenSSL's for both, with the thread count of each side. `bench_data --memory FILE` loads
+// once in a fresh process and prints its peak memory; the normal run does that first and
+// prints the ratio to the size.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +16,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "engine/io/Crypto.h"
 #include "src/data/PackageReader.h"
+#include "src/data/RunPieces.h"
 
 using namespace Qel;
 namespace fs = std::filesystem;
@@ -106,9 +113,37 @@ std::shared_ptr<JReadDataMaps> LoadOnce(const fs::path& path) {
     return std::move(maps).value();
 }
 
-// The load itself; freeing the records afterwards is not part of it and is left out of the time.
+std::string Threads(int n) {
+    return std::to_string(n) + (n == 1 ? " thread" : " threads");
+}
+
+// Holds the calling thread (and the threads it starts) to `cpus` of the cores it may run on
+// for the life of the object; 0 keeps them all.
+class CpuLimit {
+public:
+    explicit CpuLimit(unsigned cpus) {
+        sched_getaffinity(0, sizeof mSaved, &mSaved);
+        if (cpus == 0) return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int c = 0, kept = 0; c < CPU_SETSIZE && kept < static_cast<int>(cpus); ++c)
+            if (CPU_ISSET(c, &mSaved)) CPU_SET(c, &set), ++kept;
+        sched_setaffinity(0, sizeof set, &set);
+    }
+    ~CpuLimit() { sched_setaffinity(0, sizeof mSaved, &mSaved); }
+    CpuLimit(const CpuLimit&) = delete;
+    CpuLimit& operator=(const CpuLimit&) = delete;
+
+private:
+    cpu_set_t mSaved;
+};
+
+// The load itself, on range(0) cores (0: all); freeing the records afterwards is not part of
+// it and is left out of the time.
 void BM_LoadReadingPackage(benchmark::State& state) {
     fs::path path = PackagePath();
+    CpuLimit limit(static_cast<unsigned>(state.range(0)));
+    const unsigned threads = PieceThreads();
     for (auto _ : state) {
         auto maps = LoadOnce(path);
         state.PauseTiming();
@@ -116,6 +151,8 @@ void BM_LoadReadingPackage(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
+    state.counters["threads"] = threads;
+    state.SetLabel(Threads(static_cast<int>(threads)));
 }
 
 void BM_RawOpensslDecodeDecrypt(benchmark::State& state) {
@@ -137,6 +174,8 @@ void BM_RawOpensslDecodeDecrypt(benchmark::State& state) {
         benchmark::DoNotOptimize(outLen);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * (text.size() + 1)));
+    state.counters["threads"] = 1;
+    state.SetLabel(Threads(1));
 }
 
 void BM_OurDecodeDecrypt(benchmark::State& state) {
@@ -147,9 +186,18 @@ void BM_OurDecodeDecrypt(benchmark::State& state) {
         benchmark::DoNotOptimize(st.ok());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    const unsigned threads = PieceThreads();
+    state.counters["threads"] = threads;
+    state.SetLabel(Threads(static_cast<int>(threads)));
 }
 
-BENCHMARK(BM_LoadReadingPackage)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_LoadReadingPackage)
+    ->ArgName("cores")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->UseRealTime();
 BENCHMARK(BM_RawOpensslDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_OurDecodeDecrypt)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
@@ -183,13 +231,59 @@ void ReportMemory(const char* self) {
     if (p) pclose(p);
 }
 
+// The console report, keeping each run's speed and thread count for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            auto bytes = run.counters.find("bytes_per_second");
+            auto threads = run.counters.find("threads");
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred && bytes != run.counters.end() &&
+                threads != run.counters.end())
+                mSpeeds[run.run_name.function_name + "/" + run.run_name.args] = {
+                    bytes->second.value, static_cast<int>(threads->second.value)};
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // Each of our runs as a share of OpenSSL's speed, with the threads on both sides:
+    // "load (8 threads) / OpenSSL Base64 + AES-128-ECB (1 thread): 53 %".
+    void PrintShares() const {
+        auto reference = mSpeeds.find("BM_RawOpensslDecodeDecrypt/");
+        if (reference == mSpeeds.end()) return;
+        const std::pair<const char*, const char*> ours[] = {
+            {"BM_LoadReadingPackage/cores:0", "load"},
+            {"BM_LoadReadingPackage/cores:1", "load"},
+            {"BM_OurDecodeDecrypt/", "our Base64 + AES-128-ECB"},
+        };
+        for (const auto& [name, what] : ours) {
+            auto run = mSpeeds.find(name);
+            if (run == mSpeeds.end()) continue;
+            std::printf("%s (%s) / OpenSSL Base64 + AES-128-ECB (%s): %.0f %%\n", what,
+                        Threads(run->second.threads).c_str(), Threads(reference->second.threads).c_str(),
+                        100.0 * run->second.bytesPerSecond / reference->second.bytesPerSecond);
+        }
+    }
+
+private:
+    struct Speed {
+        double bytesPerSecond = 0;
+        int threads = 0;
+    };
+    std::map<std::string, Speed> mSpeeds;  // by function name and arguments
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return MeasureMemory(argv[2]);
     ReportMemory(argv[0]);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintShares();
     benchmark::Shutdown();
     if (!std::getenv("QEL_BENCH_KEEP")) fs::remove(PackagePath());
     return 0;

@@ -1,7 +1,14 @@
 // Media benchmarks. Inputs are generated into a temporary directory at start-up:
-// a 1920x1080 PNG, a 10 s stereo OGG, two portrait bundles (1024x1024 atlas pages).
+// a 1920x1080 picture as PNG and JPEG, a 10 s stereo OGG, two portrait bundles (1024x1024
+// atlas pages). Pictures are decoded by the engine's Texture::Decode and, for comparison,
+// by stb_image and SDL_image into the same RGBA8 pixels.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+#ifdef QEL_BENCH_SDL_IMAGE
+#include <SDL_image.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -27,6 +34,7 @@ namespace {
 struct Inputs {
     fs::path dir;            // temporary directory
     std::string pngBytes;    // 1920x1080 picture
+    std::string jpegBytes;   // the same picture as a JPEG (quality 90)
     std::string oggBytes;    // 10 s stereo music
     fs::path png, ogg, wav;  // the same on disk, plus a short clip
     fs::path bundles[2];     // portrait bundle directories
@@ -49,6 +57,11 @@ struct Inputs {
         png = dir / "bg.png";
         (void)pic.SavePng(png);
         pngBytes = ReadFile(png).value_or("");
+        stbi_write_jpg_to_func(
+            [](void* to, void* data, int size) {
+                static_cast<std::string*>(to)->append(static_cast<char*>(data), size);
+            },
+            &jpegBytes, 1920, 1080, 4, pic.Pixels(), 90);
         ogg = dir / "music.ogg";
         WriteSound(ogg, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 10.0, 2);
         oggBytes = ReadFile(ogg).value_or("");
@@ -97,17 +110,74 @@ Inputs& In() {
     return in;
 }
 
-void BM_DecodePng1920x1080(benchmark::State& state) {
-    const std::string& bytes = In().pngBytes;
+enum class Decoder { Engine, StbImage, SdlImage };
+enum class Format { Png, Jpeg };
+
+// RGBA8 pixels of `bytes` by one decoder; null when it failed.
+std::shared_ptr<Texture> DecodeWith(Decoder decoder, const std::string& bytes) {
+    switch (decoder) {
+        case Decoder::Engine: {
+            auto tex = Texture::Decode(bytes);
+            return tex.ok() ? tex.value() : nullptr;
+        }
+        case Decoder::StbImage: {
+            int w = 0, h = 0, n = 0;
+            stbi_uc* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                int(bytes.size()), &w, &h, &n, 4);
+            if (!px) return nullptr;
+            auto tex = std::make_shared<Texture>(w, h);
+            tex->UpdateRect(0, 0, w, h, px, 0);
+            stbi_image_free(px);
+            return tex;
+        }
+        case Decoder::SdlImage: {
+#ifdef QEL_BENCH_SDL_IMAGE
+            SDL_Surface* loaded = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+            if (!loaded) return nullptr;
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(loaded);
+            if (!rgba) return nullptr;
+            auto tex = std::make_shared<Texture>(rgba->w, rgba->h);
+            tex->UpdateRect(0, 0, rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch);
+            SDL_FreeSurface(rgba);
+            return tex;
+#else
+            return nullptr;
+#endif
+        }
+    }
+    return nullptr;
+}
+
+// One 1920x1080 picture decoded to RGBA8 per iteration.
+void BM_DecodePicture1920x1080(benchmark::State& state, Decoder decoder, Format format) {
+    const std::string& bytes = format == Format::Png ? In().pngBytes : In().jpegBytes;
+    if (!DecodeWith(decoder, bytes)) {
+        state.SkipWithError(decoder == Decoder::SdlImage
+                                ? "SDL_image is not installed (scripts/setup-deps bench)"
+                                : "the picture does not decode");
+        return;
+    }
     for (auto _ : state) {
-        auto tex = Texture::Decode(bytes);
+        auto tex = DecodeWith(decoder, bytes);
         benchmark::DoNotOptimize(tex);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["pictures/s"] =
         benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodePng1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, png_engine, Decoder::Engine, Format::Png)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, png_stb_image, Decoder::StbImage, Format::Png)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, png_sdl_image, Decoder::SdlImage, Format::Png)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, jpeg_engine, Decoder::Engine, Format::Jpeg)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, jpeg_stb_image, Decoder::StbImage, Format::Jpeg)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodePicture1920x1080, jpeg_sdl_image, Decoder::SdlImage, Format::Jpeg)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DecodeOgg10sStereo(benchmark::State& state) {
     const std::string& bytes = In().oggBytes;

@@ -2,10 +2,11 @@
 # Load test of qel-server on loopback with wrk (2 threads, 64 connections, 10 s each):
 # CMD_USER_DATA (read), CMD_ASYNC_STORE (write) and CheckUpdate on SQLite, next to nginx
 # serving static files of the same answer sizes in the same run.
-# Usage: bench/server/run.sh [BUILD_DIR] [full|normal]   (SQLite synchronous mode, default full)
+# Usage: bench/server/run.sh [BUILD_DIR] [full|normal]   (BUILD_DIR default build/default of
+# this checkout; SQLite synchronous mode, default full)
 set -euo pipefail
+build=$(realpath -m "${1:-$(dirname "$0")/../../build/default}")
 cd "$(dirname "$0")/../.."
-build=${1:-/work/build-server}
 sync=${2:-full}
 server="$build/bin/qel-server"
 settings="$build/generated/qel_build_settings.h"

@@ -3,7 +3,6 @@
 #include "engine/app/SdlBackend.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
@@ -83,24 +82,6 @@ int CodePointsToUtf16(const std::string& utf8, int codePoints) {
 }
 
 }  // namespace
-
-void SdlBackend::InstallImageDecoder() {
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
-    Texture::SetFallbackDecoder([](std::string_view bytes) -> Result<std::shared_ptr<Texture>> {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SDL_Surface* loaded = rw ? IMG_Load_RW(rw, 1) : nullptr;
-        if (!loaded) return Fail(std::string("SDL_image: ") + IMG_GetError());
-        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        if (!rgba) return Fail(std::string("SDL_image: ") + SDL_GetError());
-        auto tex = std::make_shared<Texture>(rgba->w, rgba->h);
-        SDL_LockSurface(rgba);
-        tex->UpdateRect(0, 0, rgba->w, rgba->h, static_cast<const uint8_t*>(rgba->pixels), rgba->pitch);
-        SDL_UnlockSurface(rgba);
-        SDL_FreeSurface(rgba);
-        return tex;
-    });
-}
 
 Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& options) {
     // Touches are handled as touches; SDL's synthetic mouse events would double them.

@@ -35,10 +35,6 @@ struct SdlBackendOptions {
 
 class SdlBackend final : public AppBackend {
 public:
-    // Lets Texture::Decode fall back to SDL_image (WebP and the rest). Needs no
-    // window; call once at start-up, headless runs included.
-    static void InstallImageDecoder();
-
     // Starts SDL video, opens the window and the GL context and initialises the
     // renderer. Fails with a clear message when there is no display or no GL.
     static Result<std::unique_ptr<SdlBackend>> Create(const SdlBackendOptions& options = {});

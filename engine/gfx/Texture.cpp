@@ -1,11 +1,16 @@
-// CPU-side texture: pixels, dirty-rectangle tracking, decoding (stb_image) and PNG
-// writing (stb_image_write).
+// CPU-side texture: pixels, dirty-rectangle tracking, decoding (PNG by libpng, JPEG by
+// libjpeg-turbo, WebP by libwebp) and PNG writing (stb_image_write).
 #include "engine/gfx/Texture.h"
 
-#include <stb_image.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
 #include <stb_image_write.h>
+#include <webp/decode.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -35,33 +40,165 @@ Texture::~Texture() {
 }
 
 namespace {
-Texture::Decoder& FallbackDecoder() {
-    static Texture::Decoder decoder;
-    return decoder;
+
+// Larger than any texture the renderer takes; also keeps a forged header from asking
+// for gigabytes.
+constexpr int MAX_PICTURE_SIDE = 16384;
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
 }
+
+std::string SizeProblem(int w, int h) {
+    if (w <= 0 || h <= 0) return "the picture is empty";
+    if (w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE)
+        return std::to_string(w) + "x" + std::to_string(h) + " is larger than " +
+               std::to_string(MAX_PICTURE_SIDE) + " pixels a side";
+    return {};
+}
+
+// libpng and libjpeg report errors by longjmp. The state they jump over lives on the heap
+// (these structs), so nothing on the stack is changed between setjmp and the jump.
+struct PngDecoding {
+    std::jmp_buf jump;
+    std::string_view bytes;
+    size_t pos = 0;
+    std::string error;
+    std::shared_ptr<Texture> texture;
+    std::vector<png_bytep> rows;
+};
+
+void PngError(png_structp png, png_const_charp message) {
+    auto* d = static_cast<PngDecoding*>(png_get_error_ptr(png));
+    d->error = message ? message : "unknown error";
+    std::longjmp(d->jump, 1);
+}
+
+void PngWarning(png_structp, png_const_charp) {}  // ancillary problems (profiles, text) are not errors
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+    auto* d = static_cast<PngDecoding*>(png_get_io_ptr(png));
+    if (count > d->bytes.size() - d->pos) png_error(png, "the file is truncated");
+    std::memcpy(out, d->bytes.data() + d->pos, count);
+    d->pos += count;
+}
+
+// Any PNG (grey, palette, with or without alpha or tRNS, 1 to 16 bits, interlaced) as RGBA8;
+// 16-bit samples keep their high byte.
+Result<std::shared_ptr<Texture>> DecodePng(std::string_view bytes) {
+    auto d = std::make_unique<PngDecoding>();
+    d->bytes = bytes;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d.get(), PngError, PngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return Fail(std::string("PNG: out of memory"));
+    }
+    if (setjmp(d->jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return Fail("PNG: " + d->error);
+    }
+    png_set_read_fn(png, d.get(), PngRead);
+    png_set_user_limits(png, MAX_PICTURE_SIDE, MAX_PICTURE_SIDE);
+    png_read_info(png, info);
+    png_set_expand(png);  // palette to RGB, grey below 8 bits to 8, tRNS to alpha
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);  // opaque alpha where the file has none
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int w = static_cast<int>(png_get_image_width(png, info));
+    const int h = static_cast<int>(png_get_image_height(png, info));
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected pixel layout");
+    d->texture = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
+    uint8_t* px = d->texture->MutablePixels();
+    d->rows.resize(static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) d->rows[static_cast<size_t>(y)] = px + static_cast<size_t>(y) * w * 4;
+    png_read_image(png, d->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return std::move(d->texture);
+}
+
+struct JpegDecoding {
+    jpeg_error_mgr err{};  // first: libjpeg's callbacks get this address back
+    std::jmp_buf jump;
+    std::string error;
+    std::shared_ptr<Texture> texture;
+};
+
+void JpegError(j_common_ptr cinfo) {
+    auto* d = reinterpret_cast<JpegDecoding*>(cinfo->err);
+    char message[JMSG_LENGTH_MAX] = {};
+    cinfo->err->format_message(cinfo, message);
+    d->error = message;
+    std::longjmp(d->jump, 1);
+}
+
+// A file that ends early is an error (libjpeg would fill the rest with grey); other
+// warnings (corrupt but readable data) stay quiet.
+void JpegMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
+        reinterpret_cast<JpegDecoding*>(cinfo->err)->error = "the file is truncated";
+        std::longjmp(reinterpret_cast<JpegDecoding*>(cinfo->err)->jump, 1);
+    }
+}
+
+// Baseline or progressive JPEG, grey or colour, as RGBA8.
+Result<std::shared_ptr<Texture>> DecodeJpeg(std::string_view bytes) {
+    auto d = std::make_unique<JpegDecoding>();
+    auto cinfo = std::make_unique<jpeg_decompress_struct>();
+    cinfo->err = jpeg_std_error(&d->err);
+    d->err.error_exit = JpegError;
+    d->err.emit_message = JpegMessage;
+    if (setjmp(d->jump)) {
+        jpeg_destroy_decompress(cinfo.get());
+        return Fail("JPEG: " + d->error);
+    }
+    jpeg_create_decompress(cinfo.get());
+    jpeg_mem_src(cinfo.get(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(cinfo.get(), TRUE);
+    const int w = static_cast<int>(cinfo->image_width), h = static_cast<int>(cinfo->image_height);
+    d->error = SizeProblem(w, h);
+    if (!d->error.empty()) std::longjmp(d->jump, 1);
+    cinfo->out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(cinfo.get());
+    d->texture = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
+    uint8_t* px = d->texture->MutablePixels();
+    while (cinfo->output_scanline < cinfo->output_height) {
+        JSAMPROW row = px + static_cast<size_t>(cinfo->output_scanline) * w * 4;
+        jpeg_read_scanlines(cinfo.get(), &row, 1);
+    }
+    jpeg_finish_decompress(cinfo.get());
+    jpeg_destroy_decompress(cinfo.get());
+    return std::move(d->texture);
+}
+
+Result<std::shared_ptr<Texture>> DecodeWebp(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    int w = 0, h = 0;
+    if (!WebPGetInfo(data, bytes.size(), &w, &h)) return Fail(std::string("WebP: not a readable picture"));
+    if (const std::string problem = SizeProblem(w, h); !problem.empty()) return Fail("WebP: " + problem);
+    auto tex = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
+    const size_t size = static_cast<size_t>(w) * h * 4;
+    if (!WebPDecodeRGBAInto(data, bytes.size(), tex->MutablePixels(), size, w * 4))
+        return Fail(std::string("WebP: the picture data is corrupt or truncated"));
+    return tex;
+}
+
 }  // namespace
 
-void Texture::SetFallbackDecoder(Decoder decoder) {
-    FallbackDecoder() = std::move(decoder);
-}
-
 Result<std::shared_ptr<Texture>> Texture::Decode(std::string_view bytes) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!data) {
-        const std::string reason = stbi_failure_reason() ? stbi_failure_reason() : "unknown format";
-        if (FallbackDecoder()) {
-            auto other = FallbackDecoder()(bytes);
-            if (other.ok()) return other;
-            return Fail("image decode failed: " + reason + "; " + other.error());
-        }
-        return Fail("image decode failed: " + reason);
-    }
-    auto tex = std::make_shared<Texture>(w, h, TextureFormat::RGBA8);
-    std::memcpy(tex->mPixels.data(), data, static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-    return tex;
+    Result<std::shared_ptr<Texture>> result = Fail(std::string("not a PNG, JPEG or WebP picture"));
+    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+        result = DecodePng(bytes);
+    else if (StartsWith(bytes, "\xFF\xD8\xFF"))
+        result = DecodeJpeg(bytes);
+    else if (StartsWith(bytes, "RIFF") && bytes.size() >= 12 && bytes.substr(8, 4) == "WEBP")
+        result = DecodeWebp(bytes);
+    if (!result.ok()) return Fail("image decode failed: " + result.error());
+    return result;
 }
 
 Result<std::shared_ptr<Texture>> Texture::Load(const std::filesystem::path& path) {

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,13 +32,10 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    // Decodes PNG, JPEG, BMP, TGA or GIF bytes into an RGBA8 texture; other formats
-    // (WebP) go to the fallback decoder when one is installed. Safe on any thread.
+    // Decodes PNG, JPEG or WebP bytes (told apart by their signature, not a name) into an
+    // RGBA8 texture; anything else, a broken or truncated file, or a picture larger than
+    // 16384 pixels a side is an error that says why. Safe on any thread.
     static Result<std::shared_ptr<Texture>> Decode(std::string_view bytes);
-    using Decoder = std::function<Result<std::shared_ptr<Texture>>(std::string_view bytes)>;
-    // Installed once at start-up, before decoding starts on worker threads (the app
-    // layer installs SDL_image for WebP).
-    static void SetFallbackDecoder(Decoder decoder);
     static Result<std::shared_ptr<Texture>> Load(const std::filesystem::path& path);
     // A shared 1x1 opaque white texture: what untextured graphics draw with.
     static const std::shared_ptr<Texture>& White();

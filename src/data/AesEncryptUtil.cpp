@@ -31,7 +31,6 @@ namespace {
 // ECB blocks are independent, so each thread takes one piece. A text with blanks or line
 // breaks inside takes the one-thread path, which skips them.
 constexpr std::size_t PARALLEL_MIN_TEXT = 4u << 20;
-constexpr unsigned MAX_THREADS = 8;
 // Pieces are multiples of 64 characters: 48 bytes, three whole AES blocks.
 constexpr std::size_t PIECE_UNIT = 64;
 
@@ -40,7 +39,7 @@ constexpr std::size_t PIECE_UNIT = 64;
 bool DecryptInPieces(std::string_view text, std::string_view key, std::string& out, std::size_t padding) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
     if (text.size() % 4 != 0 || text.size() < PARALLEL_MIN_TEXT) return false;
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_THREADS);
+    unsigned threads = Qel::PieceThreads();
     std::size_t piece = (text.size() / threads + PIECE_UNIT - 1) / PIECE_UNIT * PIECE_UNIT;
     unsigned count = static_cast<unsigned>((text.size() + piece - 1) / piece);
     std::string aesKey = Eng::Crypto::Md5(key);

@@ -18,6 +18,7 @@
 
 #include "src/data/DataLog.h"
 #include "src/data/MemoryAdvice.h"
+#include "src/data/RunPieces.h"
 
 namespace Qel {
 
@@ -38,7 +39,6 @@ Eng::Result<T> ParseValue(std::string_view fileText) {
 // first: copying 20 MB out of the page cache on one thread is a good part of a load.
 constexpr std::size_t PARALLEL_READ_MIN = 4u << 20;
 constexpr std::size_t READ_PIECE_MIN = 2u << 20;
-constexpr unsigned MAX_READ_THREADS = 8;
 
 struct FileBytes {
     std::unique_ptr<char[]> data;  // the file's bytes; null when the file was not read here
@@ -59,7 +59,7 @@ FileBytes ReadLargeFile(const std::filesystem::path& path) {
         std::unique_ptr<char[]> data(new (std::nothrow) char[size]);
         if (data) {
             MemoryAdvice::PreferHugePages(data.get(), size);
-            unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+            unsigned threads = PieceThreads();
             threads = static_cast<unsigned>(std::clamp<std::size_t>(size / READ_PIECE_MIN, 1, threads));
             const std::size_t piece = (size + threads - 1) / threads;
             std::atomic<bool> ok{true};

@@ -143,7 +143,6 @@ void ReadValue(dom::element el, const TypeDesc& t, void* obj);
 // read-only once parsed and every record goes to its own slot, so the order is kept. This
 // is what makes the 20 MB packages load fast; the small files stay on one thread.
 constexpr std::size_t PARALLEL_MIN_RECORDS = 256;
-constexpr unsigned MAX_READ_THREADS = 8;
 thread_local bool tInWorker = false;  // nested lists of a worker stay on its thread
 
 void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& e, void* obj) {
@@ -152,7 +151,7 @@ void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& 
     for (dom::element item : items)
         if (item.type() == dom::element_type::OBJECT) objects.push_back(item);
     t.resize(obj, objects.size());
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    unsigned threads = PieceThreads();
     std::size_t per = (objects.size() + threads - 1) / threads;
     auto work = [&](std::size_t from, std::size_t to) {
         tInWorker = true;
@@ -515,7 +514,7 @@ inline uint64_t PrefixXor(uint64_t x) {
 bool IndexBrackets(const char* data, std::size_t size, std::vector<uint32_t>& out) {
     if (size >= (std::size_t{1} << 32)) return false;
     constexpr std::size_t PIECE_MIN = 1u << 20;
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    unsigned threads = PieceThreads();
     threads = static_cast<unsigned>(std::clamp<std::size_t>(size / PIECE_MIN, 1, threads));
     const std::size_t piece = (size / threads + 63) / 64 * 64;
     const unsigned count = static_cast<unsigned>((size + piece - 1) / piece);
@@ -739,7 +738,7 @@ Eng::Status ReadListsInParallel(const std::vector<ListJob>& jobs) {
         }
         tInWorker = false;
     };
-    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
+    unsigned threads = PieceThreads();
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, batches.size()));
     std::vector<std::thread> pool;
     for (unsigned k = 1; k < threads; ++k) {

@@ -214,25 +214,6 @@ TEST_F(SdlBackendTest, RootFollowsTheWindowSize) {
     EXPECT_EQ(Platform::Get()->ScreenWidth(), backend->DrawableWidth());
 }
 
-TEST(SdlImageDecoderTest, WebpDecodesOnceTheDecoderIsInstalledAndGarbageStillFails) {
-    const auto path = std::filesystem::path(QEL_GFX_FIXTURES) / "red4.webp";
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    Texture::SetFallbackDecoder(nullptr);
-    EXPECT_FALSE(Texture::Decode(bytes).ok());
-    SdlBackend::InstallImageDecoder();
-    auto tex = Texture::Decode(bytes);
-    ASSERT_TRUE(tex.ok()) << tex.error();
-    EXPECT_EQ(tex.value()->Width(), 4);
-    EXPECT_NEAR(tex.value()->GetPixel(1, 1).r, 1, 0.02f);
-    EXPECT_NEAR(tex.value()->GetPixel(1, 1).g, 0, 0.02f);
-    auto bad = Texture::Decode("not an image at all");
-    ASSERT_FALSE(bad.ok());
-    EXPECT_NE(bad.error().find("image decode failed"), std::string::npos);
-    Texture::SetFallbackDecoder(nullptr);
-}
-
 TEST(SdlPlatformTest, OnlyWebMailAndAppLinksAreOpened) {
     struct Case {
         const char* url;

@@ -1,6 +1,7 @@
 // The story file readers: good files load; every kind of bad file takes the failure path
 // (logged, previous state kept, false) and never crashes, including what the fuzzer found.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include "DataTestContext.h"
 #include "fuzz/DataReadersFuzz.h"
 #include "src/data/PackageReader.h"
+#include "src/data/RunPieces.h"
 
 using namespace Qel;
 using QelTest::ContextScope;
@@ -181,6 +183,31 @@ TEST(PackageReader, LargeFilesLoadLikeTheirTexts) {
     auto cut = dir.Write("cut.dat", file.substr(0, file.size() - 1000));
     EXPECT_FALSE(PackageReader::LoadReadData(cut, loaded));
     EXPECT_EQ(loaded->replies.size(), 30001u);
+}
+
+TEST(PackageReader, LargeFilesOnOneCoreLoadOnOneThreadAlike) {
+    // A process held to one core starts no helper threads, and loads the same records.
+    TempDir dir;
+    std::string file = AesEncryptUtil::Encrypt(LargeReadingJson("", 30000), AesEncryptUtil::Key) + "\n";
+    auto path = dir.Write("read.dat", file);
+    std::shared_ptr<JReadDataMaps> everyCore, oneCore;
+    ASSERT_TRUE(PackageReader::LoadReadData(path, everyCore));
+    cpu_set_t saved, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &saved)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned threads = PieceThreads();
+    const bool loaded = PackageReader::LoadReadData(path, oneCore);
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(threads, 1u);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(RecordJson::ToJson(*oneCore), RecordJson::ToJson(*everyCore));
+    EXPECT_EQ(PieceThreads(), std::min<unsigned>(CPU_COUNT(&saved), MAX_PIECE_THREADS));
 }
 
 TEST(PackageReader, LargePlainTextsWithAnyFaultFail) {
