@@ -52,10 +52,12 @@ TEST_F(AppFrameTest, PhasesRunInTheFixedOrder) {
         }
     }(&log));
     float value = 0;
-    Eng::Tween::To([&] { return value; }, [&](float v) {
-        value = v;
-        log.push_back("tween");
-    }, 1.0f, 10.0f);
+    Eng::Tween::To([&] { return value; },
+                   [&](float v) {
+                       value = v;
+                       log.push_back("tween");
+                   },
+                   1.0f, 10.0f);
     app.AddFrameHook(Eng::FramePhase::AfterInput, [&] { log.push_back("input"); });
     app.AddFrameHook(Eng::FramePhase::ResourceCompletions, [&] { log.push_back("resources"); });
     app.AddFrameHook(Eng::FramePhase::AfterTweens, [&] { log.push_back("after-tweens"); });
@@ -64,8 +66,8 @@ TEST_F(AppFrameTest, PhasesRunInTheFixedOrder) {
     app.Step(1);  // the first frame also runs Awake/Start and the routine's first step
     log.clear();
     app.Step(1);
-    const std::vector<std::string> expected = {"input", "resources", "update", "routine", "tween",
-                                               "after-tweens", "late", "render", "end"};
+    const std::vector<std::string> expected = {"input",        "resources", "update", "routine", "tween",
+                                               "after-tweens", "late",      "render", "end"};
     EXPECT_EQ(log, expected);
 }
 
@@ -96,6 +98,22 @@ TEST_F(AppFrameTest, NegativeOrNotANumberRunTimeRunsNoFrame) {
     for (float seconds : {-1.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f}) {
         app.RunFor(seconds);
         EXPECT_EQ(Eng::Time::frameCount(), 0) << seconds;
+    }
+}
+
+TEST_F(AppFrameTest, InfiniteOrHugeRunTimeRunsFramesUntilStopped) {
+    // Such a run goes on for the largest frame count; a hook ends it after a few frames
+    // by throwing at the end of a frame.
+    struct Stop {};
+    for (float seconds : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), 1e30f,
+                          4e7f /* 2.4e9 frames: past the largest int */}) {
+        Eng::Time::Reset();
+        Eng::App app;
+        app.AddFrameHook(Eng::FramePhase::EndOfFrame, [] {
+            if (Eng::Time::frameCount() == 3) throw Stop{};
+        });
+        EXPECT_THROW(app.RunFor(seconds), Stop) << seconds;
+        EXPECT_EQ(Eng::Time::frameCount(), 3) << seconds;
     }
 }
 
