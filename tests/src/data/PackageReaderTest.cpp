@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "DataTestContext.h"
 #include "fuzz/DataReadersFuzz.h"
@@ -105,22 +106,24 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
 
 // Inputs kept from fuzzing and the seed corpus go through the fuzz target's own checks
 // (every reader, write-back round trip): none may crash, and every seed must be accepted.
+// Each kept folder holds files: an emptied or lost one would go unnoticed otherwise.
 TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
-    fs::path root = QEL_DATA_FIXTURES;
-    ASSERT_TRUE(fs::exists(root / "fuzz" / "seeds")) << root;
-    int files = 0;
+    fs::path root = fs::path(QEL_DATA_FIXTURES) / "fuzz";
+    std::map<std::string, int> filesIn = {{"seeds", 0}, {"corpus", 0}};
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.is_directory()) filesIn.try_emplace(entry.path().filename().string(), 0);
     ContextScope scope;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "fuzz")) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         auto text = PackageReader::ReadText(entry.path());
         ASSERT_TRUE(text.ok());
-        ++files;
+        ++filesIn[fs::relative(entry.path(), root).begin()->string()];
         bool accepted = QelFuzz::RunDataReaders(reinterpret_cast<const uint8_t*>(text->data()), text->size());
         if (entry.path().parent_path().filename() == "seeds") {
             EXPECT_TRUE(accepted) << entry.path();
         }
     }
-    EXPECT_GT(files, 6);
+    for (const auto& [folder, files] : filesIn) EXPECT_GT(files, 0) << root / folder;
 }
 
 // Plain text of a reading package over a megabyte, so that it is read in pieces.
