@@ -22,6 +22,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace {
 
@@ -134,8 +135,7 @@ TEST_F(AppFrameTest, WorkerResultArrivesInTheFrameItWasStarted) {
 }
 
 TEST_F(AppFrameTest, TransferCompletesInTheFrameItWasStarted) {
-    const auto dir = std::filesystem::temp_directory_path() / "qel_app_frame_test";
-    std::filesystem::create_directories(dir);
+    const Eng::Test::TempDir dir("app");
     const auto file = dir / "answer.txt";
     std::ofstream(file) << "hello";
 
@@ -152,7 +152,6 @@ TEST_F(AppFrameTest, TransferCompletesInTheFrameItWasStarted) {
     app.Step(1);
     EXPECT_EQ(body, "hello");
     EXPECT_EQ(seenAtFrame, 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppFrameTest, RemovedHookStopsRunning) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/RecordJson.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -39,12 +41,11 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("qel_startup_test_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        rootDir = std::make_unique<Eng::Test::TempDir>("startup");
+        root = rootDir->path();
         Eng::KeyValueStore::SetDefaultPath(root / "prefs.sqlite3");
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { rootDir.reset(); }
 
     void SetUp() override {
         Eng::Time::Reset();
@@ -86,7 +87,8 @@ protected:
         std::ofstream(path, std::ios::binary) << AesEncryptUtil::Encrypt(json, AesEncryptUtil::Key) << "\n";
     }
 
-    static inline fs::path root;
+    static inline std::unique_ptr<Eng::Test::TempDir> rootDir;  // removed after the suite
+    static inline fs::path root;                                // its path
     fs::path dataDir;
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -344,19 +346,19 @@ TEST_F(StartupTest, LanguageFolders) {
 }
 
 TEST_F(StartupTest, PathTable) {
-    GlobalPath::InitPath("/tmp/qel-paths/data/", "/tmp/qel-paths/assets");
-    EXPECT_EQ(GlobalPath::GetDataDirectoryPath(false), "/tmp/qel-paths/data/");
-    EXPECT_EQ(GlobalPath::GetLocalResPath(true), "file:///tmp/qel-paths/data/");
-    EXPECT_EQ(GlobalPath::DataLanguageDirectory(), "/tmp/qel-paths/data/CS/");
-    EXPECT_EQ(GlobalPath::GetDataFilesCachePath(false), "/tmp/qel-paths/data/CS/FilesCache/");
-    EXPECT_TRUE(fs::is_directory("/tmp/qel-paths/data/CS/FilesCache"));
-    EXPECT_EQ(GlobalPath::GetLocalResFileCachePath(true), "file:///tmp/qel-paths/data/CS/FilesCache/");
-    EXPECT_EQ(GlobalPath::GetAssetsPath(true), "/tmp/qel-paths/assets/");
-    EXPECT_EQ(GlobalPath::AeetsLanguageDirectory(), "/tmp/qel-paths/assets/CS/");
-    EXPECT_EQ(GlobalPath::GetAssetsFilesCachePath(true), "/tmp/qel-paths/assets/CS/FilesCache/");
-    EXPECT_EQ(GlobalPath::FilesCacheFullPath(), "/tmp/qel-paths/data/CS.zip");
+    const std::string dir = (root / "paths").string();  // absolute: starts with '/'
+    GlobalPath::InitPath(dir + "/data/", dir + "/assets");
+    EXPECT_EQ(GlobalPath::GetDataDirectoryPath(false), dir + "/data/");
+    EXPECT_EQ(GlobalPath::GetLocalResPath(true), "file://" + dir + "/data/");
+    EXPECT_EQ(GlobalPath::DataLanguageDirectory(), dir + "/data/CS/");
+    EXPECT_EQ(GlobalPath::GetDataFilesCachePath(false), dir + "/data/CS/FilesCache/");
+    EXPECT_TRUE(fs::is_directory(dir + "/data/CS/FilesCache"));
+    EXPECT_EQ(GlobalPath::GetLocalResFileCachePath(true), "file://" + dir + "/data/CS/FilesCache/");
+    EXPECT_EQ(GlobalPath::GetAssetsPath(true), dir + "/assets/");
+    EXPECT_EQ(GlobalPath::AeetsLanguageDirectory(), dir + "/assets/CS/");
+    EXPECT_EQ(GlobalPath::GetAssetsFilesCachePath(true), dir + "/assets/CS/FilesCache/");
+    EXPECT_EQ(GlobalPath::FilesCacheFullPath(), dir + "/data/CS.zip");
     EXPECT_EQ(GlobalPath::GetLanguageFileCacheName(), "CS/FilesCache/");
-    fs::remove_all("/tmp/qel-paths");
 }
 
 }  // namespace

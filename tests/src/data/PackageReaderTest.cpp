@@ -9,6 +9,7 @@
 #include "DataTestContext.h"
 #include "fuzz/DataReadersFuzz.h"
 #include "src/data/PackageReader.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace Qel;
 using QelTest::ContextScope;
@@ -16,14 +17,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("qel-data-" + std::to_string(::getpid()) + "-" +
-                                                 std::to_string(reinterpret_cast<uintptr_t>(this)));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+// This test's temporary directory, with a way to write a file into it.
+struct TempDir : Eng::Test::TempDir {
+    TempDir() : Eng::Test::TempDir("data") {}
     fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
+        std::ofstream(*this / name, std::ios::binary) << bytes;
+        return *this / name;
     }
 };
 
@@ -100,7 +99,7 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
     EXPECT_EQ(numbers->at(0)->conid, 2);
     ContextScope scope;
     std::shared_ptr<JGameDataMaps> none;
-    EXPECT_FALSE(PackageReader::LoadBaseData(dir.path / "missing.dat", none));
+    EXPECT_FALSE(PackageReader::LoadBaseData(dir / "missing.dat", none));
     EXPECT_NE(scope.errors.at(0).find("missing.dat"), std::string::npos);
 }
 
