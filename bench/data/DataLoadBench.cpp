@@ -22,6 +22,7 @@
 #include "engine/io/Crypto.h"
 #include "src/data/PackageReader.h"
 #include "src/data/RunPieces.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace Qel;
 namespace fs = std::filesystem;
@@ -92,9 +93,11 @@ std::string MakePackageFile() {
     return PackageReader::EncryptRecord(maps) + "\n";
 }
 
+// In a directory of this run's own, removed at exit.
 fs::path PackagePath() {
+    static const Eng::Test::TempDir dir("bench-read");
     static fs::path path = [] {
-        fs::path p = fs::temp_directory_path() / ("qel-bench-read-" + std::to_string(::getpid()) + ".dat");
+        fs::path p = dir / "reading.dat";
         std::ofstream(p, std::ios::binary) << MakePackageFile();
         return p;
     }();
@@ -285,6 +288,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintShares();
     benchmark::Shutdown();
-    if (!std::getenv("QEL_BENCH_KEEP")) fs::remove(PackagePath());
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "src/data/JConInfo.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/res/ResQFCacheFileHelper.h"
+#include "tests/engine/io/TempDir.h"
 #include "tests/src/res/TestAudioFiles.h"
 
 namespace {
@@ -82,9 +83,8 @@ std::string Bundle(const std::filesystem::path& tmp, int page) {
 }
 
 void BM_ItemResourcesLoad(benchmark::State& state) {
-    const auto root = std::filesystem::temp_directory_path() / "qel_bench_res";
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
+    const Eng::Test::TempDir tmp("bench-res");
+    const auto& root = tmp.path();
     const auto cache = root / "data" / "CS" / "FilesCache";
     Write(cache / "bg" / "night.png", Png(1920, 1080, root / "bg.png"));
     for (const char* r : {"roles/a", "roles/b"})
@@ -149,7 +149,6 @@ void BM_ItemResourcesLoad(benchmark::State& state) {
     state.counters["max_frame_cpu_ms"] = worstCpuMs;
     state.counters["frames_per_load"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_ItemResourcesLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 

@@ -28,6 +28,11 @@ int64_t NowNs() {
         .count();
 }
 
+// The test seam's latch (HoldForTests).
+std::mutex gHoldMutex;
+std::condition_variable gHoldCv;
+bool gHeld = false;
+
 std::string AvError(int code) {
     char buf[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, buf, sizeof buf);
@@ -45,7 +50,17 @@ VideoDecoder::VideoDecoder(std::string path, bool loop, double openTimeoutSecond
 VideoDecoder::~VideoDecoder() {
     mStop = true;
     mCv.notify_all();
+    {
+        std::lock_guard lock(gHoldMutex);
+        gHoldCv.notify_all();
+    }
     if (mThread.joinable()) mThread.join();
+}
+
+void VideoDecoder::HoldForTests(bool hold) {
+    std::lock_guard lock(gHoldMutex);
+    gHeld = hold;
+    gHoldCv.notify_all();
 }
 
 int VideoDecoder::Interrupt(void* self) {
@@ -114,6 +129,10 @@ void VideoDecoder::TakeAudio(std::vector<float>& out) {
 }
 
 void VideoDecoder::Run() {
+    {  // the test seam: held decoders wait here
+        std::unique_lock lock(gHoldMutex);
+        gHoldCv.wait(lock, [&] { return !gHeld || mStop; });
+    }
     // Only regular files: opening a pipe or a device could block where the interrupt
     // callback cannot reach, and the player must never wait on it.
     std::error_code ec;

@@ -60,6 +60,10 @@ public:
     // The first frame's pts (usually 0); valid once a frame was decoded.
     double FirstPts();
 
+    // Test seam: while held, decoder threads wait before opening their file, so a test
+    // can check that the main thread never waits for them. Not used by the game.
+    static void HoldForTests(bool hold);
+
 private:
     void Run();
     bool Decided(double time) const;  // mMutex held

@@ -22,6 +22,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace {
 
@@ -52,10 +53,12 @@ TEST_F(AppFrameTest, PhasesRunInTheFixedOrder) {
         }
     }(&log));
     float value = 0;
-    Eng::Tween::To([&] { return value; }, [&](float v) {
-        value = v;
-        log.push_back("tween");
-    }, 1.0f, 10.0f);
+    Eng::Tween::To([&] { return value; },
+                   [&](float v) {
+                       value = v;
+                       log.push_back("tween");
+                   },
+                   1.0f, 10.0f);
     app.AddFrameHook(Eng::FramePhase::AfterInput, [&] { log.push_back("input"); });
     app.AddFrameHook(Eng::FramePhase::ResourceCompletions, [&] { log.push_back("resources"); });
     app.AddFrameHook(Eng::FramePhase::AfterTweens, [&] { log.push_back("after-tweens"); });
@@ -64,8 +67,8 @@ TEST_F(AppFrameTest, PhasesRunInTheFixedOrder) {
     app.Step(1);  // the first frame also runs Awake/Start and the routine's first step
     log.clear();
     app.Step(1);
-    const std::vector<std::string> expected = {"input", "resources", "update", "routine", "tween",
-                                               "after-tweens", "late", "render", "end"};
+    const std::vector<std::string> expected = {"input",        "resources", "update", "routine", "tween",
+                                               "after-tweens", "late",      "render", "end"};
     EXPECT_EQ(log, expected);
 }
 
@@ -99,6 +102,22 @@ TEST_F(AppFrameTest, NegativeOrNotANumberRunTimeRunsNoFrame) {
     }
 }
 
+TEST_F(AppFrameTest, InfiniteOrHugeRunTimeRunsFramesUntilStopped) {
+    // Such a run goes on for the largest frame count; a hook ends it after a few frames
+    // by throwing at the end of a frame.
+    struct Stop {};
+    for (float seconds : {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::max(), 1e30f,
+                          4e7f /* 2.4e9 frames: past the largest int */}) {
+        Eng::Time::Reset();
+        Eng::App app;
+        app.AddFrameHook(Eng::FramePhase::EndOfFrame, [] {
+            if (Eng::Time::frameCount() == 3) throw Stop{};
+        });
+        EXPECT_THROW(app.RunFor(seconds), Stop) << seconds;
+        EXPECT_EQ(Eng::Time::frameCount(), 3) << seconds;
+    }
+}
+
 TEST_F(AppFrameTest, WorkerResultArrivesInTheFrameItWasStarted) {
     Eng::App app;
     std::atomic<bool> done{false};
@@ -116,8 +135,7 @@ TEST_F(AppFrameTest, WorkerResultArrivesInTheFrameItWasStarted) {
 }
 
 TEST_F(AppFrameTest, TransferCompletesInTheFrameItWasStarted) {
-    const auto dir = std::filesystem::temp_directory_path() / "qel_app_frame_test";
-    std::filesystem::create_directories(dir);
+    const Eng::Test::TempDir dir("app");
     const auto file = dir / "answer.txt";
     std::ofstream(file) << "hello";
 
@@ -134,7 +152,6 @@ TEST_F(AppFrameTest, TransferCompletesInTheFrameItWasStarted) {
     app.Step(1);
     EXPECT_EQ(body, "hello");
     EXPECT_EQ(seenAtFrame, 1);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(AppFrameTest, RemovedHookStopsRunning) {

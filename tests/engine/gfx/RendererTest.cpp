@@ -81,7 +81,10 @@ TEST_F(RendererTest, LaterSiblingsDrawOnTopAndInactiveNodesAreSkipped) {
     hidden->SetActive(false);
     auto frame = Frame();
     ExpectColor(At(frame, -150, 0), Color{1, 0, 0, 1});
-    ExpectColor(At(frame, 50, 0), Color{0, 0, 1, 1});
+    ExpectColor(At(frame, 150, 0), Color{0, 0, 1, 1});
+    // Inside the hidden quad, which would lie on top of both.
+    ExpectColor(At(frame, 0, 0), Color{0, 0, 1, 1});
+    ExpectColor(At(frame, -30, 30), Color{0, 0, 1, 1});
 }
 
 TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {

@@ -23,6 +23,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/selectables/InputField.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace Eng;
 
@@ -167,8 +168,8 @@ TEST_F(SdlBackendTest, TextInputIsOnOnlyWhileAnInputFieldHasFocus) {
 }
 
 TEST_F(SdlBackendTest, ScreenshotOfTheNextFrameIsAPngOfTheDrawableSize) {
-    const auto path = std::filesystem::temp_directory_path() / "qel_gfx_shot.png";
-    std::filesystem::remove(path);
+    const Eng::Test::TempDir dir("gfx");
+    const auto path = dir / "shot.png";
     backend->RequestScreenshot(path.string());
     backend->Render(*root);
     auto shot = Texture::Load(path);
@@ -179,11 +180,9 @@ TEST_F(SdlBackendTest, ScreenshotOfTheNextFrameIsAPngOfTheDrawableSize) {
     EXPECT_NEAR(centre.b, 1, 0.02f);
     EXPECT_NEAR(shot.value()->GetPixel(2, 2).b, 0, 0.02f);
 
-    const auto offscreen = std::filesystem::temp_directory_path() / "qel_gfx_shot2.png";
+    const auto offscreen = dir / "offscreen.png";
     ASSERT_TRUE(backend->SaveScreenshot(*root, offscreen.string()).ok());
     EXPECT_TRUE(Texture::Load(offscreen).ok());
-    std::filesystem::remove(path);
-    std::filesystem::remove(offscreen);
 }
 
 TEST_F(SdlBackendTest, TexturesFromAnEarlierContextAreUploadedAgain) {

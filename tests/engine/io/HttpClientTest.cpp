@@ -136,19 +136,21 @@ TEST_F(HttpClientTest, StreamedBodyAndProgressArriveBeforeCompletion) {
 }
 
 TEST_F(HttpClientTest, StreamingAcrossFramesDeliversBytesAsTheyArrive) {
-    // The first bytes of a stalled answer reach onData before the transfer ends.
+    // The first bytes of an answer that the server holds back reach onData before the
+    // transfer ends.
     std::string streamed;
-    HttpRequest req{.url = server.Url("/stall?ms=800")};
+    HttpRequest req{.url = server.Url("/held")};
     req.onData = [&](std::string_view chunk) { streamed.append(chunk); };
     bool finished = false;
     req.onDone = [&](const HttpResponse& r) { finished = r.ok(); };
     client.Send(std::move(req));
-    for (int i = 0; i < 200 && streamed.empty(); ++i) {
+    for (int i = 0; i < 1000 && streamed.empty(); ++i) {
         client.WaitAny(0.01);
         client.Poll();
     }
     EXPECT_EQ(streamed, "0123456789");
     EXPECT_FALSE(finished);
+    server.ReleaseHeld();
     client.WaitIdle(10);
     client.Poll();
     EXPECT_TRUE(finished);

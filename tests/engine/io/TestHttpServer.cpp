@@ -100,6 +100,10 @@ TestHttpServer::TestHttpServer() {
 
 TestHttpServer::~TestHttpServer() {
     mStopping = true;
+    {
+        std::lock_guard lock(mMutex);
+        mHeldCv.notify_all();
+    }
     ::shutdown(mListenFd, SHUT_RDWR);
     if (mAcceptThread.joinable()) mAcceptThread.join();
     ::close(mListenFd);
@@ -113,6 +117,12 @@ TestHttpServer::~TestHttpServer() {
 
 std::string TestHttpServer::Url(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(mPort) + path;
+}
+
+void TestHttpServer::ReleaseHeld() {
+    std::lock_guard lock(mMutex);
+    mHeldReleased = true;
+    mHeldCv.notify_all();
 }
 
 void TestHttpServer::SetContent(const std::string& path, std::string body) {
@@ -215,6 +225,15 @@ void TestHttpServer::Answer(int fd, const Seen& req) {
     if (path == "/stall") {
         SendAll(fd, Head(200, "OK", {}, 20) + "0123456789");
         sleepMs(std::atol(QueryValue(req.target, "ms").c_str()));
+        SendAll(fd, "abcdefghij");
+        return;
+    }
+    if (path == "/held") {
+        SendAll(fd, Head(200, "OK", {}, 20) + "0123456789");
+        {
+            std::unique_lock lock(mMutex);
+            mHeldCv.wait(lock, [this] { return mHeldReleased || mStopping; });
+        }
         SendAll(fd, "abcdefghij");
         return;
     }

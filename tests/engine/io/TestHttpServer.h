@@ -5,11 +5,13 @@
 //
 // Routes: any path given to SetContent (GET/HEAD, ranges); "/echo" (answers the request
 // body, "X-Method" and "X-Target" headers); "/slow?ms=N" (waits before answering);
-// "/stall?ms=N" (sends the headers and 10 bytes, then waits); "/truncated" (promises
-// 1000 bytes, sends 100 and closes); "/status/N"; "/redirect?to=PATH" (302).
+// "/stall?ms=N" (sends the headers and 10 bytes, then waits); "/held" (sends the headers
+// and 10 bytes, then waits for ReleaseHeld); "/truncated" (promises 1000 bytes, sends 100
+// and closes); "/status/N"; "/redirect?to=PATH" (302).
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -43,6 +45,8 @@ public:
     void SetContent(const std::string& path, std::string body);
     // When set, Range headers are ignored and whole bodies are sent with 200.
     void SetIgnoreRanges(bool ignore) { mIgnoreRanges = ignore; }
+    // Lets every "/held" answer, waiting or still to come, send the rest of its body.
+    void ReleaseHeld();
     // Requests received so far, in arrival order.
     std::vector<Seen> Requests() const;
     int RequestCount() const;
@@ -61,6 +65,8 @@ private:
     std::vector<std::thread> mConnections;        // one per accepted connection
     std::map<std::string, std::string> mContent;  // path -> body
     std::vector<Seen> mSeen;                      // received requests
+    std::condition_variable mHeldCv;              // ReleaseHeld or stopping
+    bool mHeldReleased = false;                   // ReleaseHeld was called
 };
 
 }  // namespace Eng::Test

@@ -4,25 +4,17 @@
 
 #include <cmath>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "tests/engine/io/TempDir.h"
 
 namespace MediaTest {
 
 // A new empty directory under the system temp dir, removed by the destructor.
 struct TempDir {
-    std::filesystem::path path;  // the directory
-    TempDir() {
-        std::random_device rd;
-        path = std::filesystem::temp_directory_path() /
-               ("qel_media_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
+    Eng::Test::TempDir dir{"media"};
+    const std::filesystem::path& path = dir.path();  // the directory
 };
 
 // Writes a mono sine of `hz` lasting `seconds` at `rate` and `amplitude`; false when the

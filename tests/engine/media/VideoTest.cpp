@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <chrono>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "engine/gfx/Texture.h"
 #include "engine/media/Audio.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/media/MediaTestUtil.h"
@@ -158,6 +162,8 @@ TEST_F(VideoTest, MissingOrBrokenFilesReportAnErrorWithoutBlocking) {
     EXPECT_FALSE(error.empty());
 }
 
+// While the decoder is held before it opens the file, Advance(0) comes back and shows
+// nothing; once the decoder is let go, the first picture arrives.
 TEST(VideoRealtimeTest, UpdateNeverWaitsForTheDecoder) {
     MediaTest::TempDir dir;
     auto file = (dir.path / "v.mp4").string();
@@ -165,14 +171,44 @@ TEST(VideoRealtimeTest, UpdateNeverWaitsForTheDecoder) {
     VideoPlayer::SetDeterministic(false);
     Node* root = Node::Create("root");
     auto* p = root->AddComponent<VideoPlayer>();
+    p->openTimeout = 600;  // a player waiting for the opening would wait this long
     bool first = false;
     p->onFirstFrameReady = [&] { first = true; };
+
+    struct Hold {
+        Hold() { VideoDecoder::HoldForTests(true); }
+        ~Hold() { VideoDecoder::HoldForTests(false); }
+    } hold;
+    // Hang guard only: lets the decoder go when Advance has not come back after a long
+    // while, so a player that waits for its decoder fails below instead of blocking.
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool returned = false, letGo = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return returned; })) {
+            letGo = true;
+            VideoDecoder::HoldForTests(false);
+        }
+    });
     p->Play(file);
+    for (int i = 0; i < 10; ++i) p->Advance(0);
+    bool heldThroughout = false;
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+        heldThroughout = !letGo;
+    }
+    cv.notify_all();
+    guard.join();
+    EXPECT_TRUE(heldThroughout) << "Advance waited for the held decoder";
+    EXPECT_FALSE(p->IsPrepared());
+    EXPECT_FALSE(first);
+
+    VideoDecoder::HoldForTests(false);
     auto start = std::chrono::steady_clock::now();
     while (!first && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-        auto t0 = std::chrono::steady_clock::now();
         p->Advance(0);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 0.05);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_TRUE(first);

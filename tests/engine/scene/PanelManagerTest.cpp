@@ -10,6 +10,7 @@
 #include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace Eng::Test {
 namespace {
@@ -52,10 +53,6 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         ComponentRegistry::Register<TestPanel>("TestPanel");
-        mDir = std::filesystem::temp_directory_path() /
-               ("qel-panels-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(mDir);
         // Two panels carry their class as a script; "PlainPanel" gets it from a factory.
         Write("PanelA", R"({"rect": {"anchor": "stretch", "sizeDelta": [0, 0]}, "script": "TestPanel"})");
         Write("PanelB", R"({"rect": {"anchor": "stretch", "sizeDelta": [0, 0]}, "script": "TestPanel"})");
@@ -63,15 +60,12 @@ protected:
         PanelManager::RegisterPanel<TestPanel>("PlainPanel");
         mLibrary.AddFolder(mDir);
     }
-    void TearDown() override {
-        SceneTest::TearDown();
-        std::filesystem::remove_all(mDir);
-    }
     void Write(const std::string& name, const std::string& text) {
         std::ofstream(mDir / (name + ".json")) << text;
     }
 
-    std::filesystem::path mDir;
+    Eng::Test::TempDir mTemp{"panels"};                // this test's files
+    const std::filesystem::path& mDir = mTemp.path();  // its path
     TemplateLibrary mLibrary;
     UIRoot mUi;
     PanelManager mPanels{mUi, &mLibrary};

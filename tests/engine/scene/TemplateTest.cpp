@@ -11,6 +11,7 @@
 #include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/template/TemplateLibrary.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace Eng::Test {
 namespace {
@@ -76,24 +77,17 @@ protected:
             .Field("anchorRef", &Sample::anchorRef)
             .Field("title", &Sample::SetTitle);
         ComponentRegistry::Register<Script>("Script").Field("speed", &Script::speed);
-        mDir =
-            std::filesystem::temp_directory_path() /
-            ("qel-templates-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(mDir);
         std::filesystem::create_directories(mDir / "a");
         std::filesystem::create_directories(mDir / "b");
         mLibrary.AddFolder(mDir / "a");
         mLibrary.AddFolder(mDir / "b");
     }
-    void TearDown() override {
-        SceneTest::TearDown();
-        std::filesystem::remove_all(mDir);
-    }
     void Write(const std::string& rel, const std::string& text) {
         std::ofstream(mDir / rel) << text;
         mLibrary.ClearCache();
     }
-    std::filesystem::path mDir;
+    Eng::Test::TempDir mTemp{"templates"};             // this test's files
+    const std::filesystem::path& mDir = mTemp.path();  // its path
     TemplateLibrary mLibrary;
 };
 

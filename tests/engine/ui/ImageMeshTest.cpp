@@ -1,5 +1,4 @@
 // Image geometry (filled and sliced), text quads and texture lookup for templates.
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -11,6 +10,7 @@
 #include "engine/ui/images/ImageGeometry.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITextures.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace {
 
@@ -149,7 +149,8 @@ namespace {
 TEST(UITexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
     namespace fs = std::filesystem;
     const fs::path before = Eng::Paths::AssetsDir();
-    const fs::path dir = fs::temp_directory_path() / ("qel-ui-assets-" + std::to_string(::getpid()));
+    const Eng::Test::TempDir tmp("ui");
+    const fs::path dir = tmp / "assets";
     fs::create_directories(dir / "ui");
     Eng::Texture red(2, 3);
     red.Fill(Eng::Color{1, 0, 0, 1});
@@ -167,8 +168,6 @@ TEST(UITexturesTest, TemplateNamesStayInsideTheAssetsFolder) {
     EXPECT_NE(Eng::UITextures::Load("builtin:rounded"), nullptr);
 
     Eng::Paths::SetAssetsDir(before);
-    fs::remove_all(dir);
-    fs::remove(dir.parent_path() / "outside.png");
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // Start-up: the order of the sequence, first-start defaults, the package configuration
 // file, the parsing of the data packages, and the path table.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +32,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/RecordJson.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -34,12 +41,11 @@ namespace {
 class StartupTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        root = fs::temp_directory_path() / ("qel_startup_test_" + std::to_string(::getpid()));
-        fs::remove_all(root);
-        fs::create_directories(root);
+        rootDir = std::make_unique<Eng::Test::TempDir>("startup");
+        root = rootDir->path();
         Eng::KeyValueStore::SetDefaultPath(root / "prefs.sqlite3");
     }
-    static void TearDownTestSuite() { fs::remove_all(root); }
+    static void TearDownTestSuite() { rootDir.reset(); }
 
     void SetUp() override {
         Eng::Time::Reset();
@@ -81,7 +87,8 @@ protected:
         std::ofstream(path, std::ios::binary) << AesEncryptUtil::Encrypt(json, AesEncryptUtil::Key) << "\n";
     }
 
-    static inline fs::path root;
+    static inline std::unique_ptr<Eng::Test::TempDir> rootDir;  // removed after the suite
+    static inline fs::path root;                                // its path
     fs::path dataDir;
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -100,20 +107,25 @@ TEST_F(StartupTest, SequenceRunsInOrderAndStartsOneFrameLater) {
     hooks.SetDebugMode = [&](int d) { calls.push_back("debug " + std::to_string(d)); };
     hooks.InitTweens = [&] { calls.push_back("tweens"); };
     hooks.SetMultiTouch = [&](bool on) { calls.push_back(on ? "multitouch on" : "multitouch off"); };
-    hooks.SetAudioVolumes = [&](float m, float s) { calls.push_back("volumes"); (void)m; (void)s; };
+    hooks.SetAudioVolumes = [&](float m, float s) {
+        calls.push_back("volumes");
+        (void)m;
+        (void)s;
+    };
     hooks.SetTextSpeed = [&](int ms) { calls.push_back("speed " + std::to_string(ms)); };
     hooks.OpenPanel = [&](const std::string& name) { calls.push_back("open " + name); };
 
     Eng::App app;
     app.Root().RootNode()->CreateChild("entry")->AddComponent<Qel::GameEntry>();
-    const std::vector<std::string> onCreate = {"fps 60", "silence", "bridge", "creator spine", "creator text",
-                                               "creator audioclip", "creator texture", "reskit"};
+    const std::vector<std::string> onCreate = {"fps 60",          "silence",      "bridge",
+                                               "creator spine",   "creator text", "creator audioclip",
+                                               "creator texture", "reskit"};
     EXPECT_EQ(calls, onCreate);
 
     app.Step(1);
     std::vector<std::string> expected = onCreate;
-    for (const char* c : {"server http://127.0.0.1:7000/api/v1", "line 28", "debug 0", "tweens", "multitouch off",
-                          "volumes", "speed 50", "open UISplashPanel"})
+    for (const char* c : {"server http://127.0.0.1:7000/api/v1", "line 28", "debug 0", "tweens",
+                          "multitouch off", "volumes", "speed 50", "open UISplashPanel"})
         expected.push_back(c);
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(Logged("初始化ResKit.Init()"));
@@ -218,7 +230,8 @@ TEST_F(StartupTest, UnreadableConfigKeepsThePreviousOne) {
     good.DatVersion = 9;
     ASSERT_TRUE(Qel::GlobalGameData::WriteConfig(good).ok());
     ASSERT_TRUE(Qel::GlobalGameData::Instance().ReadConfig());
-    for (const std::string& bad : std::vector<std::string>{"not base64 !!", AesEncryptUtil::Encrypt("{}", "another key 1234"),
+    for (const std::string& bad :
+         std::vector<std::string>{"not base64 !!", AesEncryptUtil::Encrypt("{}", "another key 1234"),
                                   AesEncryptUtil::Encrypt("{not json", AesEncryptUtil::Key)}) {
         std::ofstream(dataDir / "config.json", std::ios::binary) << bad;
         auto kept = Qel::GlobalGameData::Instance().ReadConfig();
@@ -231,22 +244,43 @@ TEST_F(StartupTest, FailedConfigWriteIsReportedAndKeepsTheOldFile) {
     Qel::JPackConfigInfo first;
     first.ResVersion = 1;
     ASSERT_TRUE(Qel::GlobalGameData::WriteConfig(first).ok());
-    // The new file cannot be put in place: the directory is not writable (a stand-in
-    // for a full disk) — a directory where the temporary file would go does the same.
     const fs::path config = dataDir / "config.json";
-    const std::string before = [&] {
-        std::ifstream in(config, std::ios::binary);
+    auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), {});
-    }();
-    fs::path blocker = dataDir / "blocked";
-    fs::create_directories(blocker / "config.json" / "inside");
-    GlobalPath::InitPath(blocker.string(), (root / "assets").string());
+    };
+    auto listing = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dataDir)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::string before = contents(config);
+    const std::vector<std::string> filesBefore = listing();
+
+    // The second write goes to the same file, in a child process whose file-size limit
+    // makes it fail part-way, as a full disk would.
     Qel::JPackConfigInfo second;
     second.ResVersion = 2;
-    EXPECT_FALSE(Qel::GlobalGameData::WriteConfig(second).ok());
-    EXPECT_TRUE(Logged("写入配置文件失败"));
-    std::ifstream in(config, std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
+    second.MD5 = std::string(1 << 16, 'm');
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const bool failed = !Qel::GlobalGameData::WriteConfig(second).ok();
+        ::_exit(!failed ? 1 : Logged("写入配置文件失败") ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: the failure was not logged";
+    EXPECT_TRUE(contents(config) == before) << "the old file was overwritten";
+    EXPECT_EQ(listing(), filesBefore) << "no temporary file is left behind";
+    auto kept = Qel::GlobalGameData::Instance().ReadConfig();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->ResVersion, 1);
 }
 
 TEST_F(StartupTest, InitMapDataParsesBothPackages) {
@@ -312,19 +346,19 @@ TEST_F(StartupTest, LanguageFolders) {
 }
 
 TEST_F(StartupTest, PathTable) {
-    GlobalPath::InitPath("/tmp/qel-paths/data/", "/tmp/qel-paths/assets");
-    EXPECT_EQ(GlobalPath::GetDataDirectoryPath(false), "/tmp/qel-paths/data/");
-    EXPECT_EQ(GlobalPath::GetLocalResPath(true), "file:///tmp/qel-paths/data/");
-    EXPECT_EQ(GlobalPath::DataLanguageDirectory(), "/tmp/qel-paths/data/CS/");
-    EXPECT_EQ(GlobalPath::GetDataFilesCachePath(false), "/tmp/qel-paths/data/CS/FilesCache/");
-    EXPECT_TRUE(fs::is_directory("/tmp/qel-paths/data/CS/FilesCache"));
-    EXPECT_EQ(GlobalPath::GetLocalResFileCachePath(true), "file:///tmp/qel-paths/data/CS/FilesCache/");
-    EXPECT_EQ(GlobalPath::GetAssetsPath(true), "/tmp/qel-paths/assets/");
-    EXPECT_EQ(GlobalPath::AeetsLanguageDirectory(), "/tmp/qel-paths/assets/CS/");
-    EXPECT_EQ(GlobalPath::GetAssetsFilesCachePath(true), "/tmp/qel-paths/assets/CS/FilesCache/");
-    EXPECT_EQ(GlobalPath::FilesCacheFullPath(), "/tmp/qel-paths/data/CS.zip");
+    const std::string dir = (root / "paths").string();  // absolute: starts with '/'
+    GlobalPath::InitPath(dir + "/data/", dir + "/assets");
+    EXPECT_EQ(GlobalPath::GetDataDirectoryPath(false), dir + "/data/");
+    EXPECT_EQ(GlobalPath::GetLocalResPath(true), "file://" + dir + "/data/");
+    EXPECT_EQ(GlobalPath::DataLanguageDirectory(), dir + "/data/CS/");
+    EXPECT_EQ(GlobalPath::GetDataFilesCachePath(false), dir + "/data/CS/FilesCache/");
+    EXPECT_TRUE(fs::is_directory(dir + "/data/CS/FilesCache"));
+    EXPECT_EQ(GlobalPath::GetLocalResFileCachePath(true), "file://" + dir + "/data/CS/FilesCache/");
+    EXPECT_EQ(GlobalPath::GetAssetsPath(true), dir + "/assets/");
+    EXPECT_EQ(GlobalPath::AeetsLanguageDirectory(), dir + "/assets/CS/");
+    EXPECT_EQ(GlobalPath::GetAssetsFilesCachePath(true), dir + "/assets/CS/FilesCache/");
+    EXPECT_EQ(GlobalPath::FilesCacheFullPath(), dir + "/data/CS.zip");
     EXPECT_EQ(GlobalPath::GetLanguageFileCacheName(), "CS/FilesCache/");
-    fs::remove_all("/tmp/qel-paths");
 }
 
 }  // namespace

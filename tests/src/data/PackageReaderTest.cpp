@@ -5,11 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "DataTestContext.h"
 #include "fuzz/DataReadersFuzz.h"
 #include "src/data/PackageReader.h"
 #include "src/data/RunPieces.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace Qel;
 using QelTest::ContextScope;
@@ -17,14 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("qel-data-" + std::to_string(::getpid()) + "-" +
-                                                 std::to_string(reinterpret_cast<uintptr_t>(this)));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+// This test's temporary directory, with a way to write a file into it.
+struct TempDir : Eng::Test::TempDir {
+    TempDir() : Eng::Test::TempDir("data") {}
     fs::path Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
+        std::ofstream(*this / name, std::ios::binary) << bytes;
+        return *this / name;
     }
 };
 
@@ -101,28 +101,30 @@ TEST(PackageReader, BadFilesTakeTheFailurePath) {
     EXPECT_EQ(numbers->at(0)->conid, 2);
     ContextScope scope;
     std::shared_ptr<JGameDataMaps> none;
-    EXPECT_FALSE(PackageReader::LoadBaseData(dir.path / "missing.dat", none));
+    EXPECT_FALSE(PackageReader::LoadBaseData(dir / "missing.dat", none));
     EXPECT_NE(scope.errors.at(0).find("missing.dat"), std::string::npos);
 }
 
 // Inputs kept from fuzzing and the seed corpus go through the fuzz target's own checks
 // (every reader, write-back round trip): none may crash, and every seed must be accepted.
+// Each kept folder holds files: an emptied or lost one would go unnoticed otherwise.
 TEST(PackageReader, FuzzFindingsAndSeedsNeverCrash) {
-    fs::path root = QEL_DATA_FIXTURES;
-    ASSERT_TRUE(fs::exists(root / "fuzz" / "seeds")) << root;
-    int files = 0;
+    fs::path root = fs::path(QEL_DATA_FIXTURES) / "fuzz";
+    std::map<std::string, int> filesIn = {{"seeds", 0}, {"corpus", 0}};
+    for (const auto& entry : fs::directory_iterator(root))
+        if (entry.is_directory()) filesIn.try_emplace(entry.path().filename().string(), 0);
     ContextScope scope;
-    for (const auto& entry : fs::recursive_directory_iterator(root / "fuzz")) {
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
         if (!entry.is_regular_file()) continue;
         auto text = PackageReader::ReadText(entry.path());
         ASSERT_TRUE(text.ok());
-        ++files;
+        ++filesIn[fs::relative(entry.path(), root).begin()->string()];
         bool accepted = QelFuzz::RunDataReaders(reinterpret_cast<const uint8_t*>(text->data()), text->size());
         if (entry.path().parent_path().filename() == "seeds") {
             EXPECT_TRUE(accepted) << entry.path();
         }
     }
-    EXPECT_GT(files, 6);
+    for (const auto& [folder, files] : filesIn) EXPECT_GT(files, 0) << root / folder;
 }
 
 // Plain text of a reading package over a megabyte, so that it is read in pieces.

@@ -14,6 +14,7 @@
 #include "src/data/JTempData.h"
 #include "src/data/MapContainer.h"
 #include "src/data/RoleNames.h"
+#include "tests/engine/io/TempDir.h"
 
 using namespace Qel;
 using QelTest::ContextScope;
@@ -271,9 +272,10 @@ namespace {
 
 TEST(RecordHelpers, PackagePathsRefuseSymlinksOutOfTheCache) {
     namespace fs = std::filesystem;
-    fs::path cache = fs::temp_directory_path() / ("qel-cache-" + std::to_string(::getpid()));
+    const Eng::Test::TempDir dir("cache");
+    const fs::path cache = dir / "cache";
     fs::create_directories(cache / "real");
-    fs::create_symlink(fs::temp_directory_path(), cache / "escape");
+    fs::create_symlink(dir.path(), cache / "escape");
     ContextScope scope;
     scope.ctx->cacheDir = cache.string() + "/";
     JPackConfigInfo cfg;
@@ -283,7 +285,6 @@ TEST(RecordHelpers, PackagePathsRefuseSymlinksOutOfTheCache) {
     EXPECT_EQ(cfg.ReadMapPath(), "");
     ASSERT_EQ(scope.errors.size(), 1u);
     EXPECT_NE(scope.errors[0].find("ReadDat \"escape/read.dat\""), std::string::npos) << scope.errors[0];
-    fs::remove_all(cache);
 }
 
 }  // namespace

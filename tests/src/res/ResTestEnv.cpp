@@ -18,6 +18,7 @@
 #include "src/res/InstallResourceFramework.h"
 #include "src/res/framework/ResFactory.h"
 #include "src/res/framework/ResMgr.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace QelTest {
 
@@ -80,10 +81,10 @@ std::filesystem::path ResTestEnv::WriteBuiltin(const std::string& relative, cons
 std::string ResTestEnv::PngBytes(int w, int h) {
     Eng::Texture tex(w, h);
     tex.Fill(Eng::Color{1, 0, 0, 1});
-    const auto tmp = std::filesystem::temp_directory_path() /
-                     ("qel_res_png_" + std::to_string(w) + "x" + std::to_string(h) + ".png");
-    EXPECT_TRUE(tex.SavePng(tmp).ok());
-    auto bytes = Eng::ReadFile(tmp);
+    const Eng::Test::TempDir dir("res-png");
+    const auto file = dir / "picture.png";
+    EXPECT_TRUE(tex.SavePng(file).ok());
+    auto bytes = Eng::ReadFile(file);
     return bytes.ok() ? bytes.value() : std::string();
 }
 

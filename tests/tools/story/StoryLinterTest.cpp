@@ -9,6 +9,7 @@
 
 #include "server/story/ReleaseManifest.h"
 #include "server/story/StoryRules.h"
+#include "tests/engine/io/TempDir.h"
 #include "tools/story/StoryCompiler.h"
 #include "tools/story/StoryLinter.h"
 
@@ -183,7 +184,8 @@ TEST(DemoStory, LintsWithoutErrors) {
 }
 
 TEST(DemoStory, BuildsBothReleasesIntoRulesTheServerAccepts) {
-    fs::path out = fs::temp_directory_path() / ("qel-demo-build-" + std::to_string(::getpid()));
+    const Eng::Test::TempDir tmp("demo-build");
+    const fs::path& out = tmp.path();
     for (int release : {1, 2}) {
         BuildOptions o;
         o.source = Repo() / "content/demo";
@@ -201,5 +203,4 @@ TEST(DemoStory, BuildsBothReleasesIntoRulesTheServerAccepts) {
         ASSERT_TRUE(manifest.ok()) << manifest.error();
         ASSERT_NE(manifest.value().Newest(2, release - 1), nullptr);
     }
-    fs::remove_all(out);
 }
