@@ -30,15 +30,15 @@
 namespace {
 
 struct Options {
-    bool headless = false;       // no window at all
-    bool log = false;            // the game's log lines on
-    std::string screenshot;      // write a PNG of the frame at `at` seconds, then quit
-    float at = 1.0f;             // game time of the screenshot
-    float seconds = 0;           // headless: stop after this much game time (0: 1 s)
-    std::string templateName;    // show this template alone instead of the game
-    std::string templateDir;     // an extra templates folder (a story's own)
-    bool gallery = false;        // show the widget gallery
-    std::string size;            // window size "WxH"
+    bool headless = false;     // no window at all (a screenshot still draws off screen)
+    bool log = false;          // the game's log lines on
+    std::string screenshot;    // write a PNG of the frame at `at` seconds, then quit
+    float at = 1.0f;           // game time of the screenshot
+    float seconds = 0;         // headless: stop after this much game time (0: 1 s)
+    std::string templateName;  // show this template alone instead of the game
+    std::string templateDir;   // an extra templates folder (a story's own)
+    bool gallery = false;      // show the widget gallery
+    std::string size;          // window size "WxH"
     int width = 1280, height = 720;
 };
 
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     cli.add_option("--at", opt.at, "Game time in seconds of the --screenshot frame");
     cli.add_option("--seconds", opt.seconds, "With --headless: game seconds to run");
     cli.add_option("--template", opt.templateName, "Show one layout template alone with its default data");
-    cli.add_option("--templates", opt.templateDir, "An extra templates folder (searched before the built-in one)");
+    cli.add_option("--templates", opt.templateDir,
+                   "An extra templates folder (searched before the built-in one)");
     cli.add_flag("--gallery", opt.gallery, "Show every widget in the game's theme");
     cli.add_option("--size", opt.size, "Window size WxH (default 1280x720)");
     CLI11_PARSE(cli, argc, argv);
@@ -76,17 +77,21 @@ int main(int argc, char** argv) {
 
     Eng::App app;
     Eng::SdlBackend* window = nullptr;
-    if (!opt.headless) {
+    // A screenshot is always drawn by the offscreen backend, --headless or not: no
+    // window shows, no display is needed, and every run draws the same frames.
+    const bool shoot = !opt.screenshot.empty();
+    if (!opt.headless || shoot) {
         Eng::SdlBackendOptions wo;
         wo.width = opt.width;
         wo.height = opt.height;
-        wo.interactive = opt.screenshot.empty();
+        wo.interactive = !shoot;
+        wo.offscreen = shoot;
         auto backend = Eng::SdlBackend::Create(wo);
         if (backend) {
             window = backend->get();
             app.Root().SetScreenSize(window->DrawableWidth(), window->DrawableHeight());
             app.SetBackend(std::move(*backend));
-        } else if (!opt.screenshot.empty()) {
+        } else if (shoot) {
             std::fprintf(stderr, "qel: cannot render a screenshot: %s\n", backend.error().c_str());
             return 1;
         } else {
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
-    if (!opt.screenshot.empty()) {
+    if (shoot) {
         app.RunFor(opt.at);
         if (auto st = window->SaveScreenshot(app.Root(), opt.screenshot); !st) {
             std::fprintf(stderr, "qel: %s\n", st.error().c_str());

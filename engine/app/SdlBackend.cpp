@@ -88,8 +88,11 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return Fail(std::string("no display: SDL video failed to start: ") + SDL_GetError());
+    // The driver is chosen when video starts; the override outranks the environment.
+    if (options.offscreen) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (started != 0) return Fail(std::string("no display: SDL video failed to start: ") + SDL_GetError());
 
     // SDL silently falls back to the offscreen driver when the display is gone; a
     // window nobody can see is no interactive window.
@@ -307,6 +310,9 @@ void SdlBackend::Render(UIRoot& root) {
         mScreenshotPath.clear();
     }
     SDL_GL_SwapWindow(mWindow);
+    // A fixed-step frame is finished before the next one starts, as a shown one is
+    // by the swap (on the offscreen driver the swap does nothing at all).
+    if (!mOptions.interactive) mRenderer->Finish();
     // 60 frames per second: without vsync the window would spin, and a faster
     // display's vsync (120 Hz) would run past 60. A frame that is only a
     // little early (vsync jitter at 60 Hz) is not held, or it would miss the next

@@ -30,6 +30,9 @@ struct SdlBackendOptions {
     // A real window paced by the wall clock and vsync. False: a hidden window for
     // fixed-step runs (screenshots, tests), no vsync.
     bool interactive = true;
+    // SDL's offscreen video driver whatever SDL_VIDEODRIVER says: renders with no
+    // display at all (screenshots, --headless runs that draw).
+    bool offscreen = false;
     bool installPlatform = true;  // Platform::Set(SdlPlatform) while the backend lives
 };
 

@@ -772,6 +772,10 @@ std::shared_ptr<Texture> Renderer::ReadPixels(RenderTexture& target) {
     return out;
 }
 
+void Renderer::Finish() {
+    if (mImpl->ready) glFinish();
+}
+
 Status Renderer::SaveScreenshot(const std::string& path) {
     auto pixels = ReadPixels();
     if (!pixels) return Fail("no frame has been drawn yet");

@@ -64,6 +64,12 @@ public:
     // ReadPixels() written as a PNG file.
     Status SaveScreenshot(const std::string& path);
 
+    // Waits until the GPU has carried out everything drawn so far. Frames that are
+    // not presented end with it: an offscreen surface ignores the buffer swap, so
+    // nothing else would ever flush the queued frames, and the driver would keep
+    // every frame's buffers and targets alive.
+    void Finish();
+
     const RenderStats& Stats() const;
     // Seconds of effect time (drunk wobble, rain); the app sets it from game time.
     void SetEffectTime(float seconds);

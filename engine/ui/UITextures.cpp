@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/Paths.h"
 
@@ -50,6 +51,29 @@ std::shared_ptr<Texture> MakeCircle(bool soft) {
             const float a =
                 soft ? std::clamp(1.0f - d / c, 0.0f, 1.0f) : std::clamp(c - d + 0.5f, 0.0f, 1.0f);
             tex->SetPixel(x, y, Color{1, 1, 1, a});
+        }
+    return tex;
+}
+
+// Distance from p to the segment a-b.
+float SegmentDistance(Vec2 p, Vec2 a, Vec2 b) {
+    const Vec2 ab = b - a;
+    const float t = std::clamp(Vec2::Dot(p - a, ab) / ab.SqrLength(), 0.0f, 1.0f);
+    return Vec2::Distance(p, a + ab * t);
+}
+
+std::shared_ptr<Texture> MakeCheck() {
+    // A tick in a 48 px square (row 0 at the top): a short stroke down to the
+    // bottom point, a long one up to the right, 7 px thick with a soft edge.
+    const int size = 48;
+    const Vec2 left{11, 24}, bottom{20, 33}, right{37, 14};
+    const float halfWidth = 3.5f;
+    auto tex = std::make_shared<Texture>(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const Vec2 p{x + 0.5f, y + 0.5f};
+            const float d = std::min(SegmentDistance(p, left, bottom), SegmentDistance(p, bottom, right));
+            tex->SetPixel(x, y, Color{1, 1, 1, std::clamp(halfWidth + 0.5f - d, 0.0f, 1.0f)});
         }
     return tex;
 }
@@ -104,6 +128,8 @@ std::shared_ptr<Texture> UITextures::Builtin(std::string_view which) {
         tex = MakeCircle(true);
     else if (which == "gradient")
         tex = MakeGradient();
+    else if (which == "check")
+        tex = MakeCheck();
     if (tex) made.emplace(std::string(which), tex);
     return tex;
 }

@@ -24,7 +24,8 @@ public:
     // "builtin:white", "builtin:rounded" (12-unit corners, filled),
     // "builtin:rounded-outline" (the same shape's 1-unit ring), "builtin:circle"
     // (a filled disc with a soft 1-pixel edge), "builtin:soft-circle" (a disc fading
-    // from the centre), "builtin:gradient" (white, opaque at the top and clear at the bottom).
+    // from the centre), "builtin:gradient" (white, opaque at the top and clear at the bottom),
+    // "builtin:check" (a tick mark, the sign of a toggle that is on).
     static std::shared_ptr<Texture> Load(std::string_view name);
 
     // Nine-slice border (in pixels) that fits the rounded built-ins.

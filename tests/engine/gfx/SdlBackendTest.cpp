@@ -2,16 +2,23 @@
 // display, SDL input turned into event-system calls (mouse as pointer 0, one
 // touch at a time), window size following, screenshots as PNG files, and the
 // platform services it installs (text input on only while a field has focus).
+// Frames that are never presented (the offscreen surface) do not pile up memory, and
+// `qel --screenshot` draws off screen with or without --headless and a display.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
+#include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
 #include "engine/app/SdlPlatform.h"
 #include "engine/core/Platform.h"
@@ -21,7 +28,11 @@
 #include "engine/scene/events/EventSystem.h"
 #include "engine/scene/events/KeyEventData.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/SceneComponents.h"
+#include "engine/scene/SceneTree.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/ui/UIComponents.h"
 #include "engine/ui/selectables/InputField.h"
 #include "tests/engine/io/TempDir.h"
 
@@ -211,6 +222,84 @@ TEST_F(SdlBackendTest, RootFollowsTheWindowSize) {
     EXPECT_EQ(root->ScreenWidth(), backend->DrawableWidth());
     EXPECT_EQ(root->ScreenHeight(), backend->DrawableHeight());
     EXPECT_EQ(Platform::Get()->ScreenWidth(), backend->DrawableWidth());
+}
+
+// Resident memory of this process in megabytes.
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+TEST(OffscreenFramesTest, ThirtySecondsOfGalleryFramesKeepMemoryFlat) {
+    // The frame loop of `qel --gallery --screenshot`: fixed-step frames on the
+    // offscreen driver, faster than real time, never shown on a display.
+    SdlBackendOptions options;
+    options.interactive = false;
+    options.offscreen = true;
+    options.installPlatform = false;
+    options.width = 640;
+    options.height = 360;
+    auto created = SdlBackend::Create(options);
+    if (!created.ok()) GTEST_SKIP() << "no offscreen GL: " << created.error();
+    App app;
+    SdlBackend* backend = created.value().get();
+    ASSERT_EQ(backend->VideoDriver(), "offscreen");
+    app.Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
+    app.SetBackend(std::move(created.value()));
+
+    RegisterSceneComponents();
+    RegisterUIComponents();
+    const char* repo = std::getenv("QEL_REPO_DIR");
+    TemplateLibrary library;
+    library.AddFolder(std::filesystem::path(repo ? repo : QEL_SOURCE_DIR) / "assets" / "templates");
+    auto made = library.Instantiate("gallery", app.Root().Layer(UILayer::Common));
+    ASSERT_TRUE(made.ok()) << made.error();
+
+    app.RunFor(5);
+    const double afterFive = ResidentMegabytes();
+    app.RunFor(25);
+    const double afterThirty = ResidentMegabytes();
+    EXPECT_LT(afterThirty - afterFive, 50.0)
+        << "resident " << afterFive << " MB after 5 s, " << afterThirty << " MB after 30 s";
+    SceneTree::DestroyAll();
+}
+
+// Runs qel with `args` and a video driver that has no display to open; its exit
+// status, or -1 when it did not exit normally (a crash).
+int RunQelWithoutDisplay(std::vector<std::string> args) {
+    args.insert(args.begin(), QEL_PROGRAM);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(QEL_PROGRAM, argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ScreenshotCommandTest, AScreenshotIsDrawnOffScreenWithOrWithoutHeadless) {
+    const Eng::Test::TempDir dir("shot");
+    const auto path = dir / "shot.png";
+    for (bool headless : {true, false}) {
+        std::filesystem::remove(path);
+        std::vector<std::string> args = {"--gallery",   "--size", "320x180", "--screenshot",
+                                         path.string(), "--at",   "0.1"};
+        if (headless) args.push_back("--headless");
+        EXPECT_EQ(RunQelWithoutDisplay(args), 0) << "headless " << headless;
+        auto shot = Texture::Load(path);
+        ASSERT_TRUE(shot.ok()) << "headless " << headless << ": " << shot.error();
+        EXPECT_EQ(shot.value()->Width(), 320);
+        EXPECT_EQ(shot.value()->Height(), 180);
+    }
 }
 
 TEST(SdlPlatformTest, OnlyWebMailAndAppLinksAreOpened) {

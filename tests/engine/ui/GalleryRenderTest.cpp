@@ -1,12 +1,19 @@
 // The gallery drawn by the real renderer off screen: the theme's colours reach
-// the pixels and every widget type draws without errors. The frame is also saved
-// as gallery.png in the build directory for a look by eye. The page-curl book's
-// turning sheet shows its pages' own pixels.
+// the pixels, text lights glyph pixels, a scroll view clips its content, a
+// horizontal fill stops at its amount, toggles show their state and image
+// captions fit their cells. The frame is also saved as gallery.png in the build
+// directory for a look by eye. The page-curl book's turning sheet shows its
+// pages' own pixels.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Time.h"
 #include "engine/gfx/Graphic.h"
@@ -22,16 +29,27 @@
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/book/PageCurlBook.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/book/PageCurlBook.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
 
 namespace {
 
 using namespace Eng;
 
-// A hidden window on the offscreen video driver with a GL ES 3 (or GL 3.3) context.
+// A hidden window on the offscreen video driver with a GL ES 3 (or GL 3.3) context,
+// made once and kept current for the whole run.
 bool MakeGlContext(std::string& why) {
+    static bool made = false;
+    static std::string failure;
+    if (made) return true;
+    if (!failure.empty()) {
+        why = failure;
+        return false;
+    }
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = SDL_GetError();
+        why = failure = SDL_GetError();
         return false;
     }
     const int attempts[2][3] = {{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}, {SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}};
@@ -44,11 +62,11 @@ bool MakeGlContext(std::string& why) {
         if (!w) continue;
         if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
             SDL_GL_MakeCurrent(w, c);
-            return true;
+            return made = true;
         }
         SDL_DestroyWindow(w);
     }
-    why = SDL_GetError();
+    why = failure = SDL_GetError();
     return false;
 }
 
@@ -56,50 +74,156 @@ float Distance(Color a, Color b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
 }
 
-TEST(GalleryRenderTest, GalleryDrawsInTheThemeColours) {
-    std::string why;
-    if (!MakeGlContext(why)) GTEST_SKIP() << "no GL context: " << why;
-    Renderer renderer;
-    auto init = renderer.Init();
-    if (!init.ok()) GTEST_SKIP() << init.error();
+Color Hex(uint32_t rgb) {
+    return Color{((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
+}
 
-    RegisterSceneComponents();
-    RegisterUIComponents();
-    const char* repo = std::getenv("QEL_REPO_DIR");
-    if (!repo) repo = QEL_UI_SOURCE_DIR;
-    TemplateLibrary library;
-    library.AddFolder(std::filesystem::path(repo) / "assets" / "templates");
-    UIRoot root(1920, 1080);
-    EventSystem events(root);
-    auto made = library.Instantiate("gallery", root.Layer(UILayer::Common));
-    ASSERT_TRUE(made.ok()) << made.error();
-    for (int i = 0; i < 3; ++i) {
-        Time::Advance(1.0f / 60);
-        SceneTree::Update();
-        SceneTree::LateUpdate();
-        LayoutRebuilder::RebuildAll();
+// Colours of the theme the checks look for.
+const Color BACKGROUND = Hex(0x0E0E12);
+const Color ACCENT = Hex(0x8B1E1E);
+const Color HIGHLIGHT = Hex(0xC8A45A);
+const Color TEXT = Hex(0xE8E2D6);
+// The panel colour (#1A1A22 at 92 %) over the background.
+const Color PANEL{0x1A / 255.0f * 0.92f + 0x0E / 255.0f * 0.08f,
+                  0x1A / 255.0f * 0.92f + 0x0E / 255.0f * 0.08f,
+                  0x22 / 255.0f * 0.92f + 0x12 / 255.0f * 0.08f, 1};
+
+// The gallery template drawn once at 1920x1080 and read back.
+class GalleryFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!MakeGlContext(why)) GTEST_SKIP() << "no GL context: " << why;
+        auto init = renderer.Init();
+        if (!init.ok()) GTEST_SKIP() << init.error();
+
+        RegisterSceneComponents();
+        RegisterUIComponents();
+        const char* repo = std::getenv("QEL_REPO_DIR");
+        if (!repo) repo = QEL_UI_SOURCE_DIR;
+        library.AddFolder(std::filesystem::path(repo) / "assets" / "templates");
+        auto made = library.Instantiate("gallery", root.Layer(UILayer::Common));
+        ASSERT_TRUE(made.ok()) << made.error();
+        gallery = made.value();
+        for (int i = 0; i < 3; ++i) {
+            Time::Advance(1.0f / 60);
+            SceneTree::Update();
+            SceneTree::LateUpdate();
+            LayoutRebuilder::RebuildAll();
+        }
+        auto target = RenderTexture::Create(1920, 1080);
+        renderer.Draw(root, *target);
+        frame = renderer.ReadPixels(*target);
+        ASSERT_NE(frame, nullptr);
     }
-    auto target = RenderTexture::Create(1920, 1080);
-    renderer.Draw(root, *target);
-    auto frame = renderer.ReadPixels(*target);
-    ASSERT_NE(frame, nullptr);
-    (void)frame->SavePng("gallery.png");
+    void TearDown() override { SceneTree::DestroyAll(); }
 
-    auto at = [&](Vec2 ui) {
+    // The pixel at a UI point.
+    Color At(Vec2 ui) const {
         const Vec2 s = root.UIToScreen(ui);
         return frame->GetPixel(int(s.x), int(s.y));
-    };
-    const Color background{0x0E / 255.0f, 0x0E / 255.0f, 0x12 / 255.0f, 1};
-    EXPECT_LT(Distance(at(Vec2{-950, 520}), background), 0.05f);  // top-left corner of the screen
+    }
+    // World rect of the node at `path` under the gallery.
+    Rect RectOf(std::string_view path) const {
+        Node* n = gallery->Find(path);
+        EXPECT_NE(n, nullptr) << path;
+        return n ? n->Transform().WorldRect() : Rect{};
+    }
+    // Pixels inside the UI rect `r` whose colour passes `keep`.
+    template <class Pred>
+    int Count(const Rect& r, Pred keep) const {
+        const Vec2 a = root.UIToScreen(Vec2{r.xMin(), r.yMax()}),
+                   b = root.UIToScreen(Vec2{r.xMax(), r.yMin()});
+        int n = 0;
+        for (int y = std::max(0, int(a.y)); y < std::min(frame->Height(), int(b.y)); ++y)
+            for (int x = std::max(0, int(a.x)); x < std::min(frame->Width(), int(b.x)); ++x)
+                n += keep(frame->GetPixel(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    Renderer renderer;
+    TemplateLibrary library;
+    UIRoot root{1920, 1080};
+    EventSystem events{root};
+    Node* gallery = nullptr;
+    std::shared_ptr<Texture> frame;
+};
+
+TEST_F(GalleryFrameTest, GalleryDrawsInTheThemeColours) {
+    (void)frame->SavePng("gallery.png");
+    EXPECT_LT(Distance(At(Vec2{-950, 520}), BACKGROUND), 0.05f);  // top-left corner of the screen
     // Inside the controls panel, away from its widgets: the panel colour over the background.
-    Node* controls = made.value()->Find("Controls");
-    const Rect r = controls->Transform().WorldRect();
-    const Color panel = at(Vec2{r.xMin() + 8, r.yMin() + 30});
-    const Color expected{0x1A / 255.0f * 0.92f + 0x0E / 255.0f * 0.08f,
-                         0x1A / 255.0f * 0.92f + 0x0E / 255.0f * 0.08f,
-                         0x22 / 255.0f * 0.92f + 0x12 / 255.0f * 0.08f, 1};
-    EXPECT_LT(Distance(panel, expected), 0.05f) << panel.r << " " << panel.g << " " << panel.b;
-    SceneTree::DestroyAll();
+    const Rect r = RectOf("Controls");
+    const Color panel = At(Vec2{r.xMin() + 8, r.yMin() + 30});
+    EXPECT_LT(Distance(panel, PANEL), 0.05f) << panel.r << " " << panel.g << " " << panel.b;
+}
+
+TEST_F(GalleryFrameTest, TextLightsGlyphPixelsInsideItsRect) {
+    // The heading is drawn in the highlight colour on the plain background.
+    const Rect heading = RectOf("Heading");
+    const int lit = Count(heading, [](Color c) { return Distance(c, HIGHLIGHT) < 0.15f; });
+    EXPECT_GT(lit, 3000) << "glyph pixels of the heading";
+    // Glyphs, not a filled box: most of the rect stays background.
+    const int plain = Count(heading, [](Color c) { return Distance(c, BACKGROUND) < 0.05f; });
+    EXPECT_GT(plain, heading.width * heading.height / 2);
+}
+
+TEST_F(GalleryFrameTest, ScrollViewClipsItsContentAtTheViewportEdge) {
+    // The story column's content runs on past the bottom of its viewport: a line is
+    // cut there, lit just above the edge and absent just below it.
+    const Rect view = RectOf("mScroll/Viewport");
+    auto bright = [](Color c) { return Distance(c, TEXT) < 0.6f; };
+    const Rect above{view.xMin(), view.yMin() + 2, view.width, 16};
+    const Rect below{view.xMin(), view.yMin() - 18, view.width, 16};
+    EXPECT_GT(Count(above, bright), 50) << "the cut line is drawn inside the viewport";
+    EXPECT_EQ(Count(below, bright), 0) << "content drawn outside the viewport";
+    const Color under = At(Vec2{view.Center().x, view.yMin() - 10});
+    EXPECT_LT(Distance(under, PANEL), 0.05f) << under.r << " " << under.g << " " << under.b;
+}
+
+TEST_F(GalleryFrameTest, HorizontalFillStopsAtItsAmount) {
+    // Filled 60 % from the left: the accent at 55 % of the width, the panel behind at 65 %.
+    const Rect r = RectOf("Images/FilledH");
+    const float y = r.Center().y;
+    const Color inside = At(Vec2{r.xMin() + 0.55f * r.width, y});
+    const Color beyond = At(Vec2{r.xMin() + 0.65f * r.width, y});
+    EXPECT_LT(Distance(inside, ACCENT), 0.05f) << inside.r << " " << inside.g << " " << inside.b;
+    EXPECT_LT(Distance(beyond, PANEL), 0.05f) << beyond.r << " " << beyond.g << " " << beyond.b;
+}
+
+TEST_F(GalleryFrameTest, TogglesShowWhetherTheyAreOnOrOff) {
+    // Off: the box stands out from its panel (a ring). On: a light mark on the accent.
+    const Rect off = RectOf("mTgFast/Box");
+    const Rect on = RectOf("mTgAuto/Box");
+    const int ring = Count(off, [](Color c) { return Distance(c, PANEL) > 0.3f; });
+    EXPECT_GT(ring, int(off.width * 2)) << "pixels of the off box's outline";
+    const int mark = Count(on, [](Color c) { return Distance(c, TEXT) < 0.2f; });
+    EXPECT_GT(mark, 100) << "pixels of the on box's mark";
+    EXPECT_EQ(Count(off, [](Color c) { return Distance(c, TEXT) < 0.2f; }), 0) << "an off box has no mark";
+}
+
+TEST_F(GalleryFrameTest, ImageCaptionsFitTheirCellsWithoutOverlapping) {
+    // Each caption's lines fit its box, and no two boxes share any space, so
+    // neighbouring labels cannot run into each other.
+    std::vector<std::pair<std::string, Rect>> boxes;
+    for (Node* cell : gallery->Find("Images")->Children()) {
+        Node* caption = cell->FindChild("Caption");
+        if (!caption) continue;
+        auto* text = caption->GetComponent<Text>();
+        ASSERT_NE(text, nullptr) << cell->Name();
+        const Rect r = caption->Transform().WorldRect();
+        EXPECT_LE(text->PreferredWidth(), r.width + 0.5f) << cell->Name();
+        EXPECT_LE(text->PreferredHeight(), r.height + 0.5f) << cell->Name();
+        boxes.emplace_back(cell->Name(), r);
+    }
+    ASSERT_GE(boxes.size(), 10u);
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Rect &a = boxes[i].second, &b = boxes[j].second;
+            const bool apart =
+                a.xMax() <= b.xMin() || b.xMax() <= a.xMin() || a.yMax() <= b.yMin() || b.yMax() <= a.yMin();
+            EXPECT_TRUE(apart) << boxes[i].first << " and " << boxes[j].first;
+        }
 }
 
 TEST(GalleryRenderTest, TurningSheetShowsItsPagesFrontAndBack) {
