@@ -83,7 +83,7 @@ TEST_F(PopupTest, WithoutLeftButtonAndOutsideTapsOffOnlyTheRightButtonLeaves) {
         TapOutside();
         Step(10);
     }
-    EXPECT_EQ(Popup(), p) << "a tap outside closed a popup that does not allow it";
+    ASSERT_EQ(Popup(), p) << "a tap outside closed a popup that does not allow it";
     EXPECT_EQ(behindTaps, 0) << "a tap went through the popup to the screen behind";
     EXPECT_FALSE(Tap(p->BtnCancle->node()));
     EXPECT_EQ(Popup(), p);
