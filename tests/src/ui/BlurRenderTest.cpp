@@ -19,6 +19,7 @@
 #include "engine/ui/images/Image.h"
 #include "src/core/UIBasePanel.h"
 #include "src/core/UIManager.h"
+#include "src/core/blur/BlurViewHelper.h"
 #include "src/core/blur/UIBlurPanel.h"
 #include "src/core/shell/ShellUI.h"
 #include "tests/src/ui/UITestScene.h"
@@ -156,6 +157,27 @@ TEST_F(BlurRenderTest, SettingsOverHomeSitsOnABlurredHomeNeverOnItself) {
     ShowPopup([](UIPopupCommonData& d) { d.Content = "是否确定退出游戏?"; });
     Step(2);
     EXPECT_TRUE(backend->SaveScreenshot(app->Root(), "popup_over_blur.png").ok());
+}
+
+TEST_F(BlurRenderTest, TextureBlurSoftensAPictureOnTheGpu) {
+    // Black left half, white right half: blurred, the columns next to the edge are grey.
+    auto src = std::make_shared<Eng::Texture>(64, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 64; ++x)
+            src->SetPixel(x, y, x < 32 ? Eng::Color{0, 0, 0, 1} : Eng::Color{1, 1, 1, 1});
+    std::shared_ptr<Eng::RenderTexture> out;
+    const Eng::BlurData data{2, 1, 1, 1};
+    BlurViewHelper::StartBlur(src, &data,
+                              [&](std::shared_ptr<Eng::RenderTexture> rt) { out = std::move(rt); });
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->Width(), 64);
+    auto px = backend->GetRenderer().ReadPixels(*out);
+    ASSERT_NE(px, nullptr);
+    const float left = px->GetPixel(31, 8).r, right = px->GetPixel(32, 8).r;
+    EXPECT_GT(left, 0.05f) << "no light crossed the edge";
+    EXPECT_LT(right, 0.95f) << "no dark crossed the edge";
+    EXPECT_LT(px->GetPixel(2, 8).r, 0.05f);
+    EXPECT_GT(px->GetPixel(61, 8).r, 0.95f);
 }
 
 }  // namespace
