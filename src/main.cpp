@@ -26,6 +26,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/res/InstallResourceFramework.h"
+#include "src/ui/InstallShellUI.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
                              name.c_str());
         };
         Qel::InstallResourceFramework();
+        Qel::InstallShellUI();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

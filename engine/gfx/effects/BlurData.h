@@ -15,4 +15,9 @@ struct BlurData {
     int Reduced(int sourceSize) const { return blur_down_sample > 0 ? sourceSize / blur_down_sample : 0; }
 };
 
+// The screen blur when no parameters are given (the field defaults above).
+inline constexpr BlurData SCREEN_BLUR_DEFAULTS{4, 1, 4, 1};
+// The texture blur when no parameters are given: one full-size iteration.
+inline constexpr BlurData TEXTURE_BLUR_DEFAULTS{1, 1, 1, 1};
+
 }  // namespace Eng
