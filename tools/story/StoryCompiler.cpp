@@ -171,13 +171,30 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
         if (!c.role.empty()) checkRole(c.role, c.pos, "");
         if (c.items.empty()) err(c.pos, "chapter \"" + c.key + "\" has no items");
         for (auto& it : c.items) {
-            static const std::set<int> handled = {0, 1, 2, 3, 5, 10, 30, 31, 34, 36, 100, 101, 102, 200};
+            static const std::set<eConType> handled = {eConType::Aside0,
+                                                       eConType::Dialogue1,
+                                                       eConType::Image2,
+                                                       eConType::Video3,
+                                                       eConType::ChapterSplash,
+                                                       eConType::PropImage10,
+                                                       eConType::Door,
+                                                       eConType::RunGame,
+                                                       eConType::WoodGame,
+                                                       eConType::Panorama,
+                                                       eConType::BranchPoint100,
+                                                       eConType::ChangeCharacter101,
+                                                       eConType::RecoverCharacter102,
+                                                       eConType::Answer200};
             if (!handled.count(it.type))
-                warn(it.pos, "item type " + std::to_string(it.type) + " is skipped by the game");
-            if (it.type == 1 || it.type == 200) checkRole(it.role, it.pos, it.emoji);
-            if (it.type == 101 || it.type == 102) checkRole(it.role, it.pos, "");
+                warn(it.pos,
+                     "item type " + std::to_string(static_cast<int>(it.type)) + " is skipped by the game");
+            if (it.type == eConType::Dialogue1 || it.type == eConType::Answer200)
+                checkRole(it.role, it.pos, it.emoji);
+            if (it.type == eConType::ChangeCharacter101 || it.type == eConType::RecoverCharacter102)
+                checkRole(it.role, it.pos, "");
             for (auto& s : it.stage) checkRole(s.key, it.pos, s.emoji);
-            if ((it.type == 0 || it.type == 1) && it.text.empty()) err(it.pos, "empty line");
+            if ((it.type == eConType::Aside0 || it.type == eConType::Dialogue1) && it.text.empty())
+                err(it.pos, "empty line");
             if (!it.voices.empty()) {
                 size_t pieces = 1;
                 for (size_t at = 0; (at = it.text.find("{split}", at)) != std::string::npos; at += 7)
@@ -201,19 +218,19 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
                 if (!Get(it.bgArgs, "move").empty() && (Lookup(MOVE, Get(it.bgArgs, "move"), ok), !ok))
                     err(it.pos, "unknown slide direction \"" + Get(it.bgArgs, "move") + "\"");
             }
-            if (it.type == 30) {
+            if (it.type == eConType::Door) {
                 std::string t = Lower(Get(it.ext, "type"));
                 int v = t.empty() ? 1 : Lookup(DOOR, t, ok);
                 if (!ok || v != 1)
                     err(it.pos, "door type \"" + Get(it.ext, "type") + "\": only Normal doors are supported");
             }
-            if (it.type == 31) {
+            if (it.type == eConType::RunGame) {
                 std::string l = Lower(Get(it.ext, "level"));
                 if (!l.empty() && (Lookup(LEVEL, l, ok), !ok)) err(it.pos, "unknown run level \"" + l + "\"");
             }
-            if (it.type == 36 && !story.Scene(Get(it.ext, "scene")))
+            if (it.type == eConType::Panorama && !story.Scene(Get(it.ext, "scene")))
                 err(it.pos, "panorama names no scene: \"" + Get(it.ext, "scene") + "\" is not defined");
-            if (it.type == 100) {
+            if (it.type == eConType::BranchPoint100) {
                 checkChapter(Get(it.ext, "target"), it.pos, "branch check");
                 for (const char* k : {"any", "all", "none"})
                     for (auto& l : SplitList(Get(it.ext, k))) {
@@ -224,7 +241,7 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
                             err(it.pos, "option label \"" + l + "\" is ambiguous; write chapter.label");
                     }
             }
-            if (!it.options.empty() && it.type != 0 && it.type != 1)
+            if (!it.options.empty() && it.type != eConType::Aside0 && it.type != eConType::Dialogue1)
                 err(it.pos, "only narration and dialogue lines can carry options");
             for (auto& o : it.options) {
                 if (!o.target.empty()) checkChapter(o.target, o.pos, "option");
@@ -244,9 +261,9 @@ std::map<std::string, ChapterLinks> StoryCompiler::Check(const StorySource& stor
             };
             for (auto& o : it.options)
                 if (!o.target.empty()) enter(o.target);
-            if (it.type == 100) enter(Get(it.ext, "target"));
+            if (it.type == eConType::BranchPoint100) enter(Get(it.ext, "target"));
             // A chapter that a prop reads over the scene hangs under the chapter that opens it.
-            if (it.type == 36)
+            if (it.type == eConType::Panorama)
                 for (auto& sc : ScenesFrom(story, Get(it.ext, "scene")))
                     for (auto& p : story.props)
                         if (Get(p.attrs, "scene") == sc && !Get(p.attrs, "chapter").empty())
@@ -370,9 +387,10 @@ std::vector<MediaRef> StoryCompiler::CollectMedia(const StorySource& story) {
             if (it.music != "clear" && it.music != "follow") add(it.music, "music", it.pos);
             for (auto& v : it.voices) add(v, "voice", it.pos);
             for (auto& s : it.sounds) add(s, "sound", it.pos);
-            if (it.type == 2 || it.type == 10) add(it.text, "picture", it.pos);
-            if (it.type == 3) add(it.text, "video", it.pos);
-            if (it.type == 31) add(Get(it.ext, "back"), "picture", it.pos);
+            if (it.type == eConType::Image2 || it.type == eConType::PropImage10)
+                add(it.text, "picture", it.pos);
+            if (it.type == eConType::Video3) add(it.text, "video", it.pos);
+            if (it.type == eConType::RunGame) add(Get(it.ext, "back"), "picture", it.pos);
             for (auto& o : it.options)
                 for (auto& r : o.replies)
                     for (auto& v : r.voices) add(v, "voice", r.pos);
@@ -447,11 +465,13 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
     con->novelid = s.novelid;
     con->index = static_cast<float>(index);
     con->cont = it.text;
-    con->type = static_cast<eConType>(it.type);
-    if (it.type == 1 || it.type == 101 || it.type == 102 || it.type == 200) con->roleid = RoleId(s, it.role);
-    if (it.type == 1 || !it.stage.empty()) {
+    con->type = it.type;
+    if (it.type == eConType::Dialogue1 || it.type == eConType::ChangeCharacter101 ||
+        it.type == eConType::RecoverCharacter102 || it.type == eConType::Answer200)
+        con->roleid = RoleId(s, it.role);
+    if (it.type == eConType::Dialogue1 || !it.stage.empty()) {
         auto rd = std::make_shared<JRoledata>();
-        if (it.type == 1) {
+        if (it.type == eConType::Dialogue1) {
             rd->say = StageInfo(s, it.role, it.emoji);
             ApplyPortrait(*rd->say, it.portrait);
         }
@@ -467,18 +487,18 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
             rd->to.insert(rd->to.begin(), rd->say);
         con->roledata = rd;
     }
-    bool needExt =
-        it.call || it.stopSounds || it.type == 30 || it.type == 31 || it.type == 34 || it.type == 36;
+    bool needExt = it.call || it.stopSounds || it.type == eConType::Door || it.type == eConType::RunGame ||
+                   it.type == eConType::WoodGame || it.type == eConType::Panorama;
     if (needExt) {
         auto ext = std::make_shared<JContExtInfo>();
         ext->phonetype = it.call ? 1 : 0;
         ext->stop = it.stopSounds ? 1 : 0;
-        if (it.type == 30) {
+        if (it.type == eConType::Door) {
             std::string t = Lower(Get(it.ext, "type"));
             ext->doortype = static_cast<eDoorType>(t.empty() ? 1 : Lookup(DOOR, t, ok));
             ext->doorstyle = std::atoi(Get(it.ext, "style").c_str());
         }
-        if (it.type == 31) {
+        if (it.type == eConType::RunGame) {
             std::string l = Lower(Get(it.ext, "level"));
             ext->gamelevel = static_cast<eRunGameLevel>(l.empty() ? 1 : Lookup(LEVEL, l, ok));
             ext->gametime = std::atoi(Get(it.ext, "time").c_str());
@@ -487,7 +507,7 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
             ext->ghostpos = IntList(Get(it.ext, "ghostpos"));
             ext->imgback = Get(it.ext, "back");
         }
-        if (it.type == 36) {
+        if (it.type == eConType::Panorama) {
             auto* sc = s.Scene(Get(it.ext, "scene"));
             ext->sceneid = sc ? sc->id : 0;
         }
@@ -709,7 +729,7 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
         auto ch = std::make_shared<JChapterMap>();
         ch->chapterid = c.id;
         ch->novelid = s.novelid;
-        ch->stype = static_cast<eBranchType>(c.Stype());
+        ch->stype = c.Stype();
         ch->rootchapterid = l.root;
         ch->pchapterid = l.parent;
         ch->cover = c.cover;
@@ -757,7 +777,7 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
                 }
                 bps.push_back({{"conid", it.id}, {"options", opts}});
             }
-            if (it.type == 100) {
+            if (it.type == eConType::BranchPoint100) {
                 auto* t = s.Chapter(Get(it.ext, "target"));
                 checks.push_back({{"conid", it.id},
                                   {"chapterid", t ? t->id : 0},
@@ -765,9 +785,10 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
                                   {"allof", OptionIds(labels, Get(it.ext, "all"))},
                                   {"noneof", OptionIds(labels, Get(it.ext, "none"))}});
             }
-            if (it.type == 101 || it.type == 102) {
-                Json rc = {{"conid", it.id}, {"type", it.type}, {"roleid", RoleId(s, it.role)}};
-                if (it.type == 101) rc["rolename"] = it.text;
+            if (it.type == eConType::ChangeCharacter101 || it.type == eConType::RecoverCharacter102) {
+                Json rc = {
+                    {"conid", it.id}, {"type", static_cast<int>(it.type)}, {"roleid", RoleId(s, it.role)}};
+                if (it.type == eConType::ChangeCharacter101) rc["rolename"] = it.text;
                 roleChecks.push_back(rc);
             }
         }
@@ -785,7 +806,7 @@ Compiled Compile(const StorySource& s, const std::map<std::string, ChapterLinks>
         }
         int finish = c.finishtype ? c.finishtype : (c.kind == "nice" ? 3 : c.IsEnding() ? 2 : 0);
         Json rc = {{"chapterid", c.id},
-                   {"stype", c.Stype()},
+                   {"stype", static_cast<int>(c.Stype())},
                    {"index", c.index},
                    {"rootchapterid", l.root},
                    {"pchapterid", l.parent},
@@ -941,11 +962,11 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
 
     say("write archives");
     struct Arch {
-        int ptype;
-        std::string file;
+        eResPType ptype;   // which version number the archive sets
+        std::string file;  // archive file name
     };
     std::vector<Arch> archives;
-    auto zip = [&](int ptype, const std::string& kind, auto&& fill) {
+    auto zip = [&](eResPType ptype, const std::string& kind, auto&& fill) {
         std::string file = kind + "_" + std::to_string(N) + ".zip";
         fs::create_directories(server / "files", ec);
         auto w = Eng::ZipWriter::Create(server / "files" / file);
@@ -962,21 +983,23 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
             if (auto st = w.AddFileFromDisk(n, p); !st) return fail(n, st.error());
         return true;
     };
-    if (!media.empty() && !zip(1, "res", [&](Eng::ZipWriter& w) { return fromDisk(w, media); })) return false;
-    if (!zip(2, "dat", [&](Eng::ZipWriter& w) {
+    if (!media.empty() && !zip(eResPType::Res, "res", [&](Eng::ZipWriter& w) { return fromDisk(w, media); }))
+        return false;
+    if (!zip(eResPType::Dat, "dat", [&](Eng::ZipWriter& w) {
             for (auto& [n, b] : dataFiles)
                 if (auto st = w.AddFile(n, b); !st) return fail(n, st.error());
             return true;
         }))
         return false;
-    if (!fixes.empty() && !zip(3, "hdd", [&](Eng::ZipWriter& w) { return fromDisk(w, fixes); })) return false;
+    if (!fixes.empty() && !zip(eResPType::Hdd, "hdd", [&](Eng::ZipWriter& w) { return fromDisk(w, fixes); }))
+        return false;
 
     say("write release manifest");
     Json arr = Json::array();
     for (auto& a : archives) {
         auto bytes = Eng::ReadFile(server / "files" / a.file);
         if (!bytes) return fail(a.file, bytes.error());
-        arr.push_back({{"ptype", a.ptype},
+        arr.push_back({{"ptype", static_cast<int>(a.ptype)},
                        {"resversion", N},
                        {"file", a.file},
                        {"resname", a.file},
@@ -1024,14 +1047,17 @@ bool StoryCompiler::Build(const BuildOptions& opt, std::vector<Diagnostic>& diag
     notice.novelid = story.novelid;
     notice.title = story.title;
     notice.content = "版本 " + std::to_string(N);
-    Json manifest = {{"config", Json::parse(RecordJson::ToJson(contact))},
-                     {"minversioncode", minVersion},
-                     {"update", update},
-                     {"archives", arr},
-                     {"files", Json::array({{{"resversion", N}, {"type", 110}, {"filename", baseName}},
-                                            {{"resversion", N}, {"type", 120}, {"filename", readName}}})},
-                     {"serverlist", Json::array()},
-                     {"announcement", Json::parse(RecordJson::ToJson(notice))}};
+    Json manifest = {
+        {"config", Json::parse(RecordJson::ToJson(contact))},
+        {"minversioncode", minVersion},
+        {"update", update},
+        {"archives", arr},
+        {"files",
+         Json::array(
+             {{{"resversion", N}, {"type", static_cast<int>(eResType::BaseDat)}, {"filename", baseName}},
+              {{"resversion", N}, {"type", static_cast<int>(eResType::ReadDat)}, {"filename", readName}}})},
+        {"serverlist", Json::array()},
+        {"announcement", Json::parse(RecordJson::ToJson(notice))}};
     if (!write(server / "release.json", manifest.dump(2) + "\n")) return false;
     say("done: release " + std::to_string(N) + ", " + std::to_string(story.chapters.size()) + " chapters, " +
         std::to_string(media.size()) + " media files");

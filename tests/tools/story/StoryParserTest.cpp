@@ -75,7 +75,7 @@ TEST(StoryParser, LinesAttributesOptionsAndReplies) {
     EXPECT_EQ(items[0].sky, "rain");
     EXPECT_EQ(items[0].overto, "up");
     EXPECT_EQ(items[0].addons, (std::vector<std::string>{"shake", "movie"}));
-    EXPECT_EQ(items[1].type, 1);
+    EXPECT_EQ(items[1].type, Qel::eConType::Dialogue1);
     EXPECT_EQ(items[1].emoji, "smile");
     EXPECT_EQ(items[1].voices.size(), 2u);
     EXPECT_EQ(items[1].stage.size(), 2u);
@@ -88,9 +88,9 @@ TEST(StoryParser, LinesAttributesOptionsAndReplies) {
     EXPECT_EQ(items[2].options[0].replies[0].role, "lin");
     EXPECT_EQ(items[2].options[0].replies[1].role, "");
     EXPECT_EQ(items[2].options[0].replies[1].voices, (std::vector<std::string>{"r.ogg"}));
-    EXPECT_EQ(items[3].type, 0);
+    EXPECT_EQ(items[3].type, Qel::eConType::Aside0);
     EXPECT_EQ(items[3].text, "lin: 这不是台词。");
-    EXPECT_EQ(items[4].type, 101);
+    EXPECT_EQ(items[4].type, Qel::eConType::ChangeCharacter101);
     EXPECT_EQ(items[4].text, "神秘 人");
 }
 
