@@ -19,15 +19,15 @@ std::string Describe(const std::filesystem::path& path, const char* what, int er
     return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Writes all of `bytes`, retrying short writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes, int& err) {
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
             return false;
         }
         p += n;
@@ -35,8 +35,6 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
     }
     return true;
 }
-
-}  // namespace
 
 Result<std::string> ReadFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -87,7 +85,8 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
     bool replacing = ::stat(path.c_str(), &old) == 0;
 
     int err = 0;
-    bool good = WriteAll(fd, bytes, err);
+    bool good = WriteAll(fd, bytes);
+    if (!good) err = errno;
     if (good && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
         err = errno;
         good = false;

@@ -16,6 +16,9 @@ Result<std::string> ReadFile(const std::filesystem::path& path);
 // `path` and syncs the directory. On any failure (full disk included) the previous file
 // is untouched and the temporary file is removed.
 Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// Writes all of `bytes` to the open descriptor, retrying short writes and interruptions.
+// False with errno set on failure.
+bool WriteAll(int fd, std::string_view bytes);
 // Creates the directory and its missing parents; fine when it exists.
 Status EnsureDir(const std::filesystem::path& dir);
 

@@ -152,6 +152,7 @@ void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& 
     for (dom::element item : items)
         if (item.type() == dom::element_type::OBJECT) objects.push_back(item);
     t.resize(obj, objects.size());
+    if (objects.empty()) return;
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
     std::size_t per = (objects.size() + threads - 1) / threads;
     auto work = [&](std::size_t from, std::size_t to) {
@@ -159,19 +160,8 @@ void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& 
         for (std::size_t i = from; i < to; ++i) ReadValue(objects[i], e, t.slot(obj, i));
         tInWorker = false;
     };
-    std::vector<std::thread> pool;
-    std::size_t done = per;  // the calling thread reads the first range
-    for (unsigned k = 1; k < threads && k * per < objects.size(); ++k) {
-        try {
-            pool.emplace_back(work, k * per, std::min(objects.size(), (k + 1) * per));
-            done = std::min(objects.size(), (k + 1) * per);
-        } catch (const std::system_error&) {
-            break;  // no more threads: the rest is read here
-        }
-    }
-    work(0, std::min(objects.size(), per));
-    if (done < objects.size()) work(done, objects.size());
-    for (auto& th : pool) th.join();
+    const auto ranges = static_cast<unsigned>((objects.size() + per - 1) / per);
+    RunPieces(ranges, [&](unsigned k) { work(k * per, std::min(objects.size(), (k + 1) * per)); });
 }
 
 void ReadRecord(dom::object object, const TypeDesc& t, void* obj) {
@@ -741,16 +731,9 @@ Eng::Status ReadListsInParallel(const std::vector<ListJob>& jobs) {
     };
     unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MAX_READ_THREADS);
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, batches.size()));
-    std::vector<std::thread> pool;
-    for (unsigned k = 1; k < threads; ++k) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take more batches
-        }
-    }
-    work();
-    for (auto& th : pool) th.join();
+    // Every thread takes batches until none is left; one that could not be started finds
+    // none when the caller's thread comes to run it.
+    RunPieces(threads, [&](unsigned) { work(); });
     if (failed) return Eng::Fail(firstError);
     return {};
 }

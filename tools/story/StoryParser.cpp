@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Strings.h"
 #include "engine/io/Files.h"
 
 namespace Qel::Story {
@@ -49,13 +50,6 @@ const SourceThing* StorySource::Prop(const std::string& key) const {
 }
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool IsIdent(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -106,7 +100,7 @@ Args ParseArgs(const std::vector<std::string>& tokens, size_t from) {
 std::string TakeAttributes(const std::string& line, std::vector<std::vector<std::string>>& groups) {
     std::string body = line;
     for (;;) {
-        std::string t = Trim(body);
+        std::string t(Eng::Trim(body));
         if (t.empty() || t.back() != ']' || (t.size() >= 2 && t[t.size() - 2] == '\\')) {
             body = t;
             break;
@@ -260,7 +254,7 @@ bool SplitSpeaker(const std::string& body, std::string& key, std::string& emoji,
     }
     if (!IsIdent(head)) return false;
     key = head;
-    text = Trim(body.substr(colon + 1));
+    text = Eng::Trim(body.substr(colon + 1));
     return true;
 }
 
@@ -511,7 +505,7 @@ void ParseDirective(ParseState& st, DirectiveLine d) {
 
 void ParseLine(ParseState& st, const std::string& raw) {
     bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
-    std::string line = Trim(raw);
+    std::string line(Eng::Trim(raw));
     if (line.empty() || line[0] == '#') return;
     std::vector<std::vector<std::string>> groups;
     std::string body;
@@ -521,7 +515,7 @@ void ParseLine(ParseState& st, const std::string& raw) {
         body = TakeAttributes(line, groups);
         auto tokens = SplitArgs(body.substr(1));
         if (tokens.empty()) return st.Error("empty directive");
-        std::string rest = Trim(body.substr(1 + tokens[0].size()));
+        std::string rest(Eng::Trim(body.substr(1 + tokens[0].size())));
         if (tokens[0] != "endtext") st.lastOption = nullptr;
         return ParseDirective(st, {tokens[0], ParseArgs(tokens, 1), rest, std::move(groups)});
     }
@@ -557,11 +551,11 @@ void ParseLine(ParseState& st, const std::string& raw) {
             return st.Error("an option must follow a narration or dialogue line");
         SourceOption o;
         o.pos = st.Pos();
-        std::string t = Trim(body.substr(1));
+        std::string t(Eng::Trim(body.substr(1)));
         auto arrow = t.rfind("->");
         if (arrow != std::string::npos) {
-            o.target = Trim(t.substr(arrow + 2));
-            t = Trim(t.substr(0, arrow));
+            o.target = Eng::Trim(t.substr(arrow + 2));
+            t = Eng::Trim(t.substr(0, arrow));
             if (!IsIdent(o.target)) st.Error("option target \"" + o.target + "\" is not a chapter key");
         }
         o.title = t;
