@@ -1,5 +1,12 @@
 // The story source reader: line classification (directives, options, replies, dialogue,
 // narration, trailing [attribute] groups), then id assignment and release filtering.
+//
+// Sections:
+//   [SECTION] Source records     findings, chapter kinds, lookups by key
+//   [SECTION] Words and groups   tokens, key=value arguments, [attribute] groups of an item
+//   [SECTION] Directives         the table of "@word" directives and their readers
+//   [SECTION] Lines              one source line: directive, reply, option, dialogue, narration
+//   [SECTION] Files, ids and releases
 #include "tools/story/StoryParser.h"
 
 #include <algorithm>
@@ -11,6 +18,8 @@
 #include "engine/io/Files.h"
 
 namespace Qel::Story {
+
+// [SECTION] Source records
 
 std::string Diagnostic::Format() const {
     const char* tag = level == Level::Error          ? "error"
@@ -50,6 +59,8 @@ const SourceThing* StorySource::Prop(const std::string& key) const {
 }
 
 namespace {
+
+// [SECTION] Words and groups
 
 bool IsIdent(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -601,6 +612,8 @@ void ParseLine(ParseState& st, const std::string& raw) {
 }
 
 }  // namespace
+
+// [SECTION] Files, ids and releases
 
 void StoryParser::ParseText(StorySource& story, const std::string& file, std::string_view text,
                             std::vector<Diagnostic>& diags) {
