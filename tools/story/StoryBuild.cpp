@@ -3,6 +3,7 @@
 #include "tools/story/StoryBuild.h"
 
 #include <algorithm>
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 #include "engine/io/Crypto.h"
@@ -22,6 +23,18 @@ namespace {
 
 // The files-cache folder of the packed assets.
 const std::string CACHE = "CS/FilesCache/";
+// The two output folders, each replaced as a whole.
+const char* const OUTPUTS[] = {"assets", "server"};
+
+// Media formats that are compressed already: deflate gains a few percent on them at a high
+// cost in build time, so archives store them as they are.
+bool Precompressed(const std::string& name) {
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot + 1);
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "ogg" || ext == "mp3" || ext == "mp4";
+}
 
 // A record's JSON from @contact / @update pairs, read against the record's fields so unknown
 // keys and bad numbers are caught; keys in `extra` are left out.
@@ -57,7 +70,8 @@ StoryBuild::StoryBuild(const BuildOptions& options, std::vector<Diagnostic>& dia
       mDiags(diags),
       mRelease(options.release),
       mBaseName("base_" + std::to_string(options.release) + ".dat"),
-      mReadName("read_" + std::to_string(options.release) + ".dat") {}
+      mReadName("read_" + std::to_string(options.release) + ".dat"),
+      mStage(options.out / ".qel-pack-new") {}
 
 void StoryBuild::Say(const std::string& line) const {
     if (mOptions.progress) mOptions.progress(line);
@@ -78,8 +92,12 @@ bool StoryBuild::Run() {
     CollectMediaFiles();
     CollectFixes();
     EncryptData();
-    if (!CheckBuiltinNames() || !PrepareOutput() || !WriteAssets() || !WriteArchives() || !WriteManifest())
+    if (!CheckBuiltinNames() || !PrepareOutput()) return false;
+    if (!WriteAssets() || !WriteArchives() || !WriteManifest() || HasErrors() || !Publish()) {
+        std::error_code ec;
+        fs::remove_all(mStage, ec);
         return false;
+    }
     Say("done: release " + std::to_string(mRelease) + ", " + std::to_string(mStory.chapters.size()) +
         " chapters, " + std::to_string(mMedia.size()) + " media files");
     return !HasErrors();
@@ -153,25 +171,27 @@ bool StoryBuild::CheckBuiltinNames() {
     return !HasErrors();
 }
 
-// Fresh output folders: only the two this tool writes, and only when they are empty or
-// hold an earlier build (a mistyped --out must never wipe someone's folder).
+// Only the two output folders this tool writes are replaced, and only when they are empty
+// or hold an earlier build (a mistyped --out must never wipe someone's folder). A fresh
+// folder left by a build that was killed is cleared.
 bool StoryBuild::PrepareOutput() {
     std::error_code ec;
-    for (const char* sub : {"assets", "server"}) {
+    for (const char* sub : OUTPUTS) {
         fs::path p = mOptions.out / sub;
         bool earlier = fs::exists(p / "config.json", ec) || fs::exists(p / "story.json", ec);
         if (fs::exists(p, ec) && !fs::is_empty(p, ec) && !earlier)
             return Fail(p.string(), "exists and is not an earlier qel-pack build; choose another --out");
     }
-    fs::remove_all(mOptions.out / "assets", ec);
-    fs::remove_all(mOptions.out / "server", ec);
+    fs::remove_all(mStage, ec);
+    if (auto st = Eng::EnsureDir(mStage); !st) return Fail(mStage.string(), st.error());
     return true;
 }
 
+// Files go into the fresh folder unsynced: Publish syncs them all at once.
 bool StoryBuild::Write(const fs::path& file, std::string_view bytes) {
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    auto st = Eng::WriteFileAtomic(file, bytes);
+    auto st = Eng::WriteFile(file, bytes);
     if (!st) mDiags.push_back({Diagnostic::Level::Error, {file.string(), 0}, "cannot write: " + st.error()});
     return static_cast<bool>(st);
 }
@@ -180,7 +200,7 @@ bool StoryBuild::Write(const fs::path& file, std::string_view bytes) {
 
 bool StoryBuild::WriteAssets() {
     Say("write packages and chapter files (" + std::to_string(mCompiled.chapterFiles.size()) + " chapters)");
-    const fs::path assets = mOptions.out / "assets";
+    const fs::path assets = mStage / "assets";
     for (auto& [n, b] : mDataFiles)
         if (!Write(assets / CACHE / n, b)) return false;
     Say("copy media (" + std::to_string(mMedia.size()) + " files)");
@@ -197,12 +217,12 @@ bool StoryBuild::WriteAssets() {
     if (!Write(assets / "config.json", PackageReader::EncryptRecord(config) + "\n")) return false;
 
     Say("write story rules");
-    return Write(mOptions.out / "server" / "story.json", mCompiled.rules.dump(2) + "\n");
+    return Write(mStage / "server" / "story.json", mCompiled.rules.dump(2) + "\n");
 }
 
 bool StoryBuild::WriteArchives() {
     Say("write archives");
-    const fs::path files = mOptions.out / "server" / "files";
+    const fs::path files = mStage / "server" / "files";
     auto zip = [&](eResPType ptype, const std::string& kind, auto&& fill) {
         std::string file = kind + "_" + std::to_string(mRelease) + ".zip";
         std::error_code ec;
@@ -218,7 +238,7 @@ bool StoryBuild::WriteArchives() {
     // Media and fixes are copied from disk under their archive names.
     auto fromDisk = [&](Eng::ZipWriter& w, const FileList& list) {
         for (auto& [n, p] : list)
-            if (auto st = w.AddFileFromDisk(n, p); !st) return Fail(n, st.error());
+            if (auto st = w.AddFileFromDisk(n, p, !Precompressed(n)); !st) return Fail(n, st.error());
         return true;
     };
     if (!mMedia.empty() &&
@@ -238,7 +258,7 @@ bool StoryBuild::WriteArchives() {
 
 bool StoryBuild::WriteManifest() {
     Say("write release manifest");
-    const fs::path server = mOptions.out / "server";
+    const fs::path server = mStage / "server";
     const int N = mRelease;
     Json arr = Json::array();
     for (auto& a : mArchives) {
@@ -282,6 +302,35 @@ bool StoryBuild::WriteManifest() {
         {"serverlist", Json::array()},
         {"announcement", Json::parse(RecordJson::ToJson(notice))}};
     return Write(server / "release.json", manifest.dump(2) + "\n");
+}
+
+// [SECTION] Publishing
+
+// One sync for the whole fresh folder, then each output folder is swapped into place and the
+// previous build removed. Should the second swap fail, the first is undone.
+bool StoryBuild::Publish() {
+    Say("sync and replace the output");
+    if (auto st = Eng::SyncFileSystem(mStage); !st) return Fail(mStage.string(), st.error());
+    std::error_code ec;
+    std::vector<std::pair<const char*, bool>> done;  // output folder, whether it replaced one
+    for (const char* sub : OUTPUTS) {
+        const fs::path target = mOptions.out / sub;
+        const bool had = fs::exists(target, ec);
+        if (auto st = Eng::ReplaceDir(mStage / sub, target); !st) {
+            for (auto& [prev, replaced] : done) {
+                const fs::path back = mOptions.out / prev;
+                if (replaced)
+                    (void)Eng::ReplaceDir(mStage / prev, back);
+                else
+                    fs::rename(back, mStage / prev, ec);
+            }
+            return Fail(target.string(), st.error());
+        }
+        done.push_back({sub, had});
+    }
+    (void)Eng::SyncDir(mOptions.out);
+    fs::remove_all(mStage, ec);  // the previous build
+    return true;
 }
 
 }  // namespace Qel::Story

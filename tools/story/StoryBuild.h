@@ -1,6 +1,8 @@
 // StoryBuild: one run of StoryCompiler::Build, stage by stage: parse and check the source,
 // compile the records, gather the media and repair files of the release, then write the
-// packed assets (DIR/assets) and the server's content (DIR/server).
+// packed assets (DIR/assets) and the server's content (DIR/server). Both are written into a
+// fresh folder beside them (DIR/.qel-pack-new), synced once, and swapped into place at the
+// end, so a build that fails at any stage leaves the previous output whole.
 #pragma once
 
 #include <filesystem>
@@ -37,6 +39,7 @@ private:
     bool WriteAssets();
     bool WriteArchives();
     bool WriteManifest();
+    bool Publish();
 
     // An archive written for the manifest.
     struct Archive {
@@ -48,6 +51,7 @@ private:
     std::vector<Diagnostic>& mDiags;                              // findings
     const int mRelease;                                           // release number
     const std::string mBaseName, mReadName;                       // the data package files
+    const std::filesystem::path mStage;                           // the fresh folder written into
     StorySource mStory;                                           // the source, for this release
     CompiledStory mCompiled;                                      // its records
     FileList mMedia;                                              // media files packed
