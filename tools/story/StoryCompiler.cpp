@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include "src/data/JContExtInfo.h"
+
 #include "tools/story/StoryBuild.h"
 #include "tools/story/StoryLists.h"
 #include "tools/story/StoryNames.h"
@@ -153,8 +155,8 @@ private:
         }
         if (it.type == eConType::Door) {
             std::string t = Lower(Get(it.ext, "type"));
-            int v = t.empty() ? 1 : Lookup(DOOR, t, ok);
-            if (!ok || v != 1)
+            int v = t.empty() ? static_cast<int>(eDoorType::Normal) : Lookup(DOOR, t, ok);
+            if (!ok || v != static_cast<int>(eDoorType::Normal))
                 Err(it.pos, "door type \"" + Get(it.ext, "type") + "\": only Normal doors are supported");
         }
         if (it.type == eConType::RunGame) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "src/data/JStartRead.h"
+
 #include "tools/story/StoryLists.h"
 #include "tools/story/StoryNames.h"
 
@@ -83,12 +85,13 @@ std::shared_ptr<JConInfo> MakeItem(const StorySource& s, const SourceChapter& c,
         ext->stop = it.stopSounds ? 1 : 0;
         if (it.type == eConType::Door) {
             std::string t = Lower(Get(it.ext, "type"));
-            ext->doortype = static_cast<eDoorType>(t.empty() ? 1 : Lookup(DOOR, t, ok));
+            ext->doortype = t.empty() ? eDoorType::Normal : static_cast<eDoorType>(Lookup(DOOR, t, ok));
             ext->doorstyle = std::atoi(Get(it.ext, "style").c_str());
         }
         if (it.type == eConType::RunGame) {
             std::string l = Lower(Get(it.ext, "level"));
-            ext->gamelevel = static_cast<eRunGameLevel>(l.empty() ? 1 : Lookup(LEVEL, l, ok));
+            ext->gamelevel =
+                l.empty() ? eRunGameLevel::Easy : static_cast<eRunGameLevel>(Lookup(LEVEL, l, ok));
             ext->gametime = std::atoi(Get(it.ext, "time").c_str());
             ext->gamenum = std::atoi(Get(it.ext, "num").c_str());
             ext->ghostrate = std::strtof(Get(it.ext, "ghostrate").c_str(), nullptr);
@@ -396,7 +399,10 @@ ChapterRules CompileItems(const StorySource& s, const SourceChapter& c,
 
 Json RulesChapter(const StorySource& s, const SourceChapter& c, const ChapterLinks& l,
                   const ChapterRules& r) {
-    int finish = c.finishtype ? c.finishtype : (c.kind == "nice" ? 3 : c.IsEnding() ? 2 : 0);
+    const eFinishType byKind = c.kind == "nice" ? eFinishType::FINISH_TYPE_ALL
+                               : c.IsEnding()   ? eFinishType::FINISH_TYPE_BRANCH
+                                                : eFinishType::None;
+    int finish = c.finishtype ? c.finishtype : static_cast<int>(byKind);
     return {{"chapterid", c.id},
             {"stype", static_cast<int>(c.Stype())},
             {"index", c.index},
