@@ -68,9 +68,10 @@ std::string ApiServer::Envelope(const ApiReply& reply) {
 HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
     auto started = std::chrono::steady_clock::now();
     ApiRequest req;
-    req.now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    req.now = mOptions.clock ? mOptions.clock()
+                             : std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
     req.peer = request.peer;
     req.host = request.Header("Host");
     ApiReply reply;

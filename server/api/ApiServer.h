@@ -5,6 +5,7 @@
 // One log line per request: command, uid, code and duration, never a field's value.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ struct ApiServerOptions {
     std::string publicUrl;                           // address for archive URLs ("" = from Host)
     std::string fallbackUrl;                         // the listening address
     AccountService::Limits loginLimits;              // login throttling
+    std::function<int64_t()> clock;                  // request time, seconds since 1970; null = system clock
 };
 
 class ApiServer {
