@@ -203,13 +203,13 @@ protected:
                 if (const auto* rc = chapter.RoleCheck(conid)) {
                     Json roles = Call(2230,
                                       {{"chapterid", std::to_string(chapterid)},
-                                       {"type", std::to_string(rc->type)},
+                                       {"type", std::to_string(static_cast<int>(rc->type))},
                                        {"roleid", std::to_string(rc->roleid)},
                                        {"conid", std::to_string(conid)}},
                                       &p);
                     EXPECT_EQ(roles["code"], 1) << roles.dump();
-                    const std::string want =
-                        rc->type == 101 ? rc->rolename : mRules->Role(rc->roleid)->rolename;
+                    const bool rename = rc->type == Qel::eConType::ChangeCharacter101;
+                    const std::string want = rename ? rc->rolename : mRules->Role(rc->roleid)->rolename;
                     // A restored role that was never unlocked leaves the list; if listed, it has its own
                     // name.
                     bool listed = false;
@@ -218,7 +218,9 @@ protected:
                         listed = true;
                         EXPECT_EQ(r["rolename"], want) << roles.dump();
                     }
-                    if (rc->type == 101) EXPECT_TRUE(listed) << roles.dump();
+                    if (rename) {
+                        EXPECT_TRUE(listed) << roles.dump();
+                    }
                 }
                 if (const auto* bp = chapter.BranchPoint(conid)) {
                     const int opid = Choose(*bp, route, read, dieNow);
