@@ -32,21 +32,44 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-constexpr int COMMANDS[] = {1000, 1010, 1100, 1101, 1103, 2000, 2010, 2025, 2100,
-                            2115, 2130, 2160, 2165, 2205, 2230, 2240, 2245};
-
-bool Known(int cmd) {
-    for (int c : COMMANDS)
-        if (c == cmd) return true;
-    return false;
-}
-
-// Every command from 2000 on acts for a player.
-bool NeedsPlayer(int cmd) {
-    return cmd >= 2000;
-}
-
 }  // namespace
+
+// One command: its number, its name in the client's protocol, whether it acts for a
+// logged-in player (the session is then checked before it runs), and what answers it.
+struct ApiServer::Command {
+    int id;                                       // command number
+    const char* name;                             // protocol name
+    bool needsPlayer;                             // needs the session of the request's uid
+    ApiReply (*answer)(ApiServer&, ApiRequest&);  // the handler
+};
+
+const ApiServer::Command* ApiServer::FindCommand(int cmd) {
+    // Every command, read by both validation and dispatch: a new command is one line here.
+    using A = ApiServer&;
+    using R = ApiRequest&;
+    static const Command COMMANDS[] = {
+        {1000, "CheckUpdate", false, [](A a, R r) { return a.mUpdates.CheckUpdate(r); }},
+        {1010, "CMD_Announcement", false, [](A a, R r) { return a.mUpdates.Announcement(r); }},
+        {1100, "UserRegister", false, [](A a, R r) { return a.mAccounts.Register(r); }},
+        {1101, "UserLogin", false, [](A a, R r) { return a.mAccounts.Login(r); }},
+        {1103, "OtherLogin", false, [](A a, R r) { return a.mAccounts.OtherLogin(r); }},
+        {2000, "CMD_USER_DATA", true, [](A a, R r) { return a.mStory.UserData(r); }},
+        {2010, "CMD_NOVELINFO", true, [](A a, R r) { return a.mStory.NovelInfo(r); }},
+        {2025, "CMD_UNLOCK_CHAPTER", true, [](A a, R r) { return a.mStory.UnlockChapter(r); }},
+        {2100, "StartRead", true, [](A a, R r) { return a.mStory.StartRead(r); }},
+        {2115, "NextChapter", true, [](A a, R r) { return a.mStory.NextChapter(r); }},
+        {2130, "CMD_ASYNC_STORE", true, [](A a, R r) { return a.mStory.AsyncStore(r); }},
+        {2160, "CMD_COLLECT_PROP", true, [](A a, R r) { return a.mStory.CollectProp(r); }},
+        {2165, "CMD_UNLOCK_PROP", true, [](A a, R r) { return a.mStory.UnlockProp(r); }},
+        {2205, "CommitOption", true, [](A a, R r) { return a.mStory.CommitOption(r); }},
+        {2230, "CMD_BRANCH_CHECK/CMD_ROLE_CHECK", true, [](A a, R r) { return a.mStory.Check(r); }},
+        {2240, "CMD_UNLOCK_ROLE", true, [](A a, R r) { return a.mStory.UnlockRole(r); }},
+        {2245, "CMD_UNLOCKED_ROLE", true, [](A a, R r) { return a.mStory.UnlockedRoles(r); }},
+    };
+    for (const auto& c : COMMANDS)
+        if (c.id == cmd) return &c;
+    return nullptr;
+}
 
 ApiServer::ApiServer(ApiServerOptions options)
     : mOptions(options),
@@ -146,48 +169,12 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
 }
 
 ApiReply ApiServer::Dispatch(ApiRequest& req) {
-    if (!Known(req.cmd)) return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
-    if (NeedsPlayer(req.cmd)) {
+    const Command* command = FindCommand(req.cmd);
+    if (!command) return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
+    if (command->needsPlayer) {
         if (auto refused = mAccounts.Authenticate(req)) return *refused;
     }
-    switch (req.cmd) {
-        case 1000:
-            return mUpdates.CheckUpdate(req);
-        case 1010:
-            return mUpdates.Announcement(req);
-        case 1100:
-            return mAccounts.Register(req);
-        case 1101:
-            return mAccounts.Login(req);
-        case 1103:
-            return mAccounts.OtherLogin(req);
-        case 2000:
-            return mStory.UserData(req);
-        case 2010:
-            return mStory.NovelInfo(req);
-        case 2025:
-            return mStory.UnlockChapter(req);
-        case 2100:
-            return mStory.StartRead(req);
-        case 2115:
-            return mStory.NextChapter(req);
-        case 2130:
-            return mStory.AsyncStore(req);
-        case 2160:
-            return mStory.CollectProp(req);
-        case 2165:
-            return mStory.UnlockProp(req);
-        case 2205:
-            return mStory.CommitOption(req);
-        case 2230:
-            return mStory.Check(req);
-        case 2240:
-            return mStory.UnlockRole(req);
-        case 2245:
-            return mStory.UnlockedRoles(req);
-        default:
-            return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
-    }
+    return command->answer(*this, req);
 }
 
 }  // namespace Qel::Server

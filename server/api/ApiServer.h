@@ -37,6 +37,9 @@ public:
     static std::string Envelope(const ApiReply& reply);
 
 private:
+    struct Command;  // an entry of the command table
+    // The command with this number; null when there is none.
+    static const Command* FindCommand(int cmd);
     ApiReply Dispatch(ApiRequest& req);
 
     ApiServerOptions mOptions;  // as given

@@ -66,8 +66,12 @@ TEST_P(ProtocolTest, CommandsForAPlayerNeedItsSessionToken) {
         EXPECT_EQ(env["msg"], "登录已失效，请重新登录");
         EXPECT_TRUE(env["data"].is_null());
     }
-    Json anonymous = Raw(ApiUrl() + "?" + CommonQuery(2100, 0), "");
-    EXPECT_EQ(anonymous["code"], 2);
+    // Every command that acts for a player asks for the session before it reads a field.
+    for (int cmd : {2000, 2010, 2025, 2100, 2115, 2130, 2160, 2165, 2205, 2230, 2240, 2245}) {
+        Json anonymous = Raw(ApiUrl() + "?" + CommonQuery(cmd, 0), "");
+        EXPECT_EQ(anonymous["code"], 2) << cmd << " " << anonymous.dump();
+        EXPECT_EQ(Call(cmd, {}, &noToken)["code"], 2) << cmd;
+    }
     EXPECT_EQ(Call(2000, {}, &p)["code"], 1);
 }
 
