@@ -1,5 +1,7 @@
 // The command protocol: every /api/v1 answer is HTTP 200 with the envelope, and malformed,
 // oversized, unknown or unauthenticated requests get a failure envelope with a clear message.
+#include <algorithm>
+
 #include "ServerTestSupport.h"
 
 namespace QelTest {
@@ -94,6 +96,20 @@ TEST_P(ProtocolTest, BadEncryptedFieldsAreRefused) {
     }
     Json next = Call(2115, {{"data", "AAAA"}}, &p);
     EXPECT_EQ(next["code"], 0);
+}
+
+TEST_P(ProtocolTest, EncryptedFieldWithBlanksForPlusIsRead) {
+    // A form encoder that leaves "+" unescaped turns it into a blank on the way.
+    std::string pwd, sent;
+    for (int i = 0; sent.find('+') == std::string::npos; ++i) {
+        pwd = "secret-pass-" + std::to_string(i);
+        sent = EncryptPassword(pwd);
+    }
+    std::string name = UniqueName();
+    ASSERT_EQ(Call(1100, {{"username", name}, {"pwd", sent}})["code"], 1);
+    std::replace(sent.begin(), sent.end(), '+', ' ');
+    Json login = Call(1101, {{"username", name}, {"pwd", sent}});
+    EXPECT_EQ(login["code"], 1) << login.dump();
 }
 
 }  // namespace
