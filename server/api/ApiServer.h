@@ -35,6 +35,10 @@ public:
     HttpServerResponse Handle(const HttpServerRequest& request);
     // The envelope text for an answer.
     static std::string Envelope(const ApiReply& reply);
+    // Whether answering this request may wait (database, password hashing, files), so that
+    // it belongs on a worker thread; false for what is answered from memory: the update check,
+    // the announcement, and every refusal before dispatch. Reads the query as Handle does.
+    static bool NeedsWorker(const HttpServerRequest& request);
 
 private:
     struct Command;  // an entry of the command table

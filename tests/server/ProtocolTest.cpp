@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ServerTestSupport.h"
+#include "server/api/ApiServer.h"
 
 namespace QelTest {
 namespace {
@@ -15,6 +16,33 @@ Json Raw(const std::string& url, const std::string& body, const std::vector<std:
     auto r = HttpCall(method, url, body, headers);
     EXPECT_EQ(r.status, 200) << url;
     return r.Envelope();
+}
+
+TEST(ApiDispatchTest, OnlyAnswersFromMemoryStayOnTheNetworkThread) {
+    // The decision reads the query as dispatch does, decoded names included.
+    const std::string store = CommonQuery(2130, 5);
+    struct Case {
+        std::string method;
+        std::string query;
+        bool worker;
+    } cases[] = {
+        {"POST", CommonQuery(1000, 0), false},
+        {"POST", CommonQuery(1010, 0), false},
+        {"POST", store, true},
+        {"POST", CommonQuery(1101, 0), true},
+        {"POST", "c%6Dd" + store.substr(3), true},
+        {"POST", "c%6Dd=2130&" + CommonQuery(1000, 0), false},  // refused: cmd twice
+        {"POST", CommonQuery(9999, 0), false},                  // refused: unknown
+        {"POST", "uid=5", false},                               // refused: no cmd
+        {"GET", store, false},                                  // refused: not POST
+    };
+    for (const auto& c : cases) {
+        Qel::Server::HttpServerRequest req;
+        req.method = c.method;
+        req.path = "/api/v1";
+        req.query = c.query;
+        EXPECT_EQ(Qel::Server::ApiServer::NeedsWorker(req), c.worker) << c.method << " " << c.query;
+    }
 }
 
 TEST_P(ProtocolTest, MalformedRequestsGetFailureEnvelopes) {
@@ -36,6 +64,9 @@ TEST_P(ProtocolTest, MalformedRequestsGetFailureEnvelopes) {
          "resversion must be an integer"},
         {CommonQuery(1000, 0), "resversion=1&datversion=1&hddversion=%FF", "POST", "UTF-8"},
         {CommonQuery(1000, 0), "", "GET", "POST"},
+        // Names count decoded: this names cmd twice.
+        {"c%6Dd=2130&" + CommonQuery(1000, 0), "", "POST", "query parameter cmd is given twice"},
+        {CommonQuery(1000, 0) + "&uid=7", "", "POST", "query parameter uid is given twice"},
     };
     for (const auto& c : cases) {
         Json env = Raw(ApiUrl() + "?" + c.query, c.body, {}, c.method);
