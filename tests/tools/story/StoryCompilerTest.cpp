@@ -154,10 +154,10 @@ TEST_F(StoryBuild, TheServerAcceptsTheRulesAndTheManifest) {
 
     auto manifest = Qel::Server::ReleaseManifest::Load(out / "server/release.json", out / "server/files");
     ASSERT_TRUE(manifest.ok()) << manifest.error();
-    ASSERT_NE(manifest.value().Newest(2, 0), nullptr);
-    EXPECT_EQ(manifest.value().Newest(2, 0)->file, "dat_1.zip");
-    EXPECT_NE(manifest.value().Newest(1, 0), nullptr);
-    EXPECT_EQ(manifest.value().Newest(3, 0), nullptr);  // release 1 has no fixes
+    ASSERT_NE(manifest.value().Newest(Qel::eResPType::Dat, 0), nullptr);
+    EXPECT_EQ(manifest.value().Newest(Qel::eResPType::Dat, 0)->file, "dat_1.zip");
+    EXPECT_NE(manifest.value().Newest(Qel::eResPType::Res, 0), nullptr);
+    EXPECT_EQ(manifest.value().Newest(Qel::eResPType::Hdd, 0), nullptr);  // release 1 has no fixes
 
     auto dat = Eng::ZipReader::Open(out / "server/files/dat_1.zip");
     ASSERT_TRUE(dat.ok());
