@@ -1,7 +1,9 @@
 # qel_library(NAME <target> [SOURCES ...] [DEPS <qel targets>...] [LIBS <external>...])
-#   One static library for the current folder. DEPS are other qel libraries
-#   (the allowed include directions); LIBS are outside libraries. Includes are
-#   written from the repository root ("engine/core/Time.h").
+#   One static library for the current folder. Without SOURCES it builds every
+#   .cpp below the folder, sub-folders included, except those under a nested
+#   folder with its own CMakeLists.txt (a library of its own). DEPS are other
+#   qel libraries (the allowed include directions); LIBS are outside libraries.
+#   Includes are written from the repository root ("engine/core/Time.h").
 # qel_test(NAME <target> SOURCES ... DEPS ... [LABELS ...])
 #   One GoogleTest executable; its tests are registered with CTest.
 # qel_check_layers()
@@ -15,10 +17,33 @@ function(_qel_folder_of out)
   set(${out} ${rel} PARENT_SCOPE)
 endfunction()
 
+# Every .cpp below the current folder that no nested CMake folder owns.
+function(_qel_folder_sources out)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE nested LIST_DIRECTORIES false CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  set(owned "")
+  foreach(src IN LISTS sources)
+    set(mine TRUE)
+    foreach(lists IN LISTS nested)
+      get_filename_component(sub ${lists} DIRECTORY)
+      string(FIND "${src}" "${sub}/" at)
+      if(at EQUAL 0)
+        set(mine FALSE)
+        break()
+      endif()
+    endforeach()
+    if(mine)
+      list(APPEND owned ${src})
+    endif()
+  endforeach()
+  set(${out} ${owned} PARENT_SCOPE)
+endfunction()
+
 function(qel_library)
   cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS;LIBS" ${ARGN})
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    _qel_folder_sources(A_SOURCES)
   endif()
   add_library(${A_NAME} STATIC ${A_SOURCES})
   target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR} ${QEL_GENERATED_DIR})
