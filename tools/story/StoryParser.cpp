@@ -470,7 +470,7 @@ void ParseLine(ParseState& st, const std::string& raw) {
         return;
     }
     if (body.size() >= 1 && body[0] == '>') {
-        if (!st.lastItem || st.lastItem->type > 1 && st.lastItem->type != 200)
+        if (!st.lastItem || (st.lastItem->type > 1 && st.lastItem->type != 200))
             return st.Error("an option must follow a narration or dialogue line");
         SourceOption o;
         o.pos = st.Pos();
