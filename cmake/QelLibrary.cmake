@@ -6,6 +6,9 @@
 #   Includes are written from the repository root ("engine/core/Time.h").
 # qel_test(NAME <target> SOURCES ... DEPS ... [LABELS ...])
 #   One GoogleTest executable; its tests are registered with CTest.
+# qel_add_folders(<folder>...)
+#   add_subdirectory for each folder below the current one, in order; a listed
+#   folder without a CMakeLists.txt stops the configure step.
 # qel_check_layers()
 #   Adds a build step that fails when a file includes a folder its target
 #   did not declare.
@@ -52,6 +55,16 @@ function(qel_library)
   set_property(GLOBAL PROPERTY QEL_FOLDER_OF_${A_NAME} ${folder})
   set_property(GLOBAL APPEND PROPERTY QEL_LAYER_TARGETS ${A_NAME})
   set_property(GLOBAL PROPERTY QEL_DEPS_OF_${A_NAME} "${A_DEPS}")
+endfunction()
+
+function(qel_add_folders)
+  foreach(folder IN LISTS ARGN)
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt)
+      file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+      message(FATAL_ERROR "${here} lists the folder ${folder}, which has no CMakeLists.txt")
+    endif()
+    add_subdirectory(${folder})
+  endforeach()
 endfunction()
 
 function(qel_test)
