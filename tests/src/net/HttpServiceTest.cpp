@@ -167,6 +167,10 @@ struct EndsAtOnce {
     const char* msgPart;        // text in the failure message
 };
 
+void PrintTo(const EndsAtOnce& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class EndsAtOnceTest : public NetTestEnv, public ::testing::WithParamInterface<EndsAtOnce> {};
 
 TEST_P(EndsAtOnceTest, OneAttemptOneFailure) {
@@ -204,6 +208,10 @@ struct SingleAnswer {
     int code;                   // failure code expected (when no success)
     const char* msg;            // failure message expected (exact)
 };
+
+void PrintTo(const SingleAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SingleAnswerTest : public NetTestEnv, public ::testing::WithParamInterface<SingleAnswer> {};
 
@@ -330,6 +338,27 @@ TEST_F(HttpServiceTest, SessionUnknownToServerLogsThePlayerOutAndAsksForLogin) {
     EXPECT_EQ(watcher.shown, 1);
     for (const auto& r : server.Requests()) EXPECT_EQ(r.Header("Authorization"), "Bearer " + token);
     EXPECT_FALSE(LoggedAnywhere(token));
+    Qel::MsgCenter::Instance().UnRegisterAll(&watcher);
+}
+
+TEST_F(HttpServiceTest, RefusalOfAnOlderSessionKeepsTheNewerLogin) {
+    FaultServer server([](const HttpServerRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return Envelope(Api::CODE_LOGIN_AGAIN, "登录已失效，请重新登录");
+    });
+    Api::ServerAddr = server.ApiUrl();
+    LoginWatcher watcher;
+    Qel::MsgCenter::Instance().RegisterMsg(&watcher, Qel::EventUI::UIShowLogin);
+    LogIn(77, "old-session");
+    Outcome out;
+    Recorded(Api::CMD_USER_DATA, out, true)->Send(*mService);
+    mApp->Step(1);  // sent with the old session
+    LogIn(77, "new-session");
+    ASSERT_TRUE(StepUntil([&] { return out.Done(); }));
+    EXPECT_EQ(out.code, Api::CODE_LOGIN_AGAIN);
+    ASSERT_NE(Qel::GlobalGameData::TempData()->UserInfo, nullptr);
+    EXPECT_EQ(Qel::GlobalGameData::TempData()->UserInfo->token, "new-session");
+    EXPECT_EQ(watcher.shown, 0);
     Qel::MsgCenter::Instance().UnRegisterAll(&watcher);
 }
 
