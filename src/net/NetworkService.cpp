@@ -158,7 +158,7 @@ private:
         auto msg = std::move(mMsg);
         if (auto service = mService.lock()) service->Forget(*msg);
         JLog::E("请求错误DoOnError返回:\n" + error, TAG);
-        msg->Fail(Api::CODE_REFUSED, error);
+        msg->Fail(NetworkService::TRANSPORT_FAIL_CODE, error);
         JLog::E("onError异常：" + error, TAG);
     }
 

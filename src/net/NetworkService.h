@@ -32,6 +32,9 @@ public:
     static constexpr const char* DEVICE_ID_KEY = "device_id";
     static constexpr const char* USER_AGENT_PREFIX = "QelVantro 0.1;";
     static constexpr const char* USER_AGENT_SUFFIX = ";;;;;;;;";
+    // The code of failures the server did not answer: transport errors, error statuses
+    // and answers that are not JSON.
+    static constexpr int TRANSPORT_FAIL_CODE = 0;
 
     void RequestHttp(std::shared_ptr<MsgNetHttp> msg) override;
     void CancelAllRequest(const std::string& reqKey) override;
