@@ -16,15 +16,16 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/UIComponents.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/net/InstallNetService.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
                              name.c_str());
         };
         Qel::InstallResourceFramework();
+        Qel::InstallNetService();
         Qel::InstallShellUI();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
