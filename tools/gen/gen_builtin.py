@@ -12,7 +12,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from qelgen import audio, palette, pictures, portrait, sounds  # noqa: E402
+from qelgen import audio, homeart, palette, pictures, portrait, sounds  # noqa: E402
 from qelgen import table  # noqa: E402
 from qelgen.canvas import Canvas  # noqa: E402
 
@@ -31,8 +31,13 @@ def make(row, root):
     if kind == "picture":
         w, h = (int(v) for v in row["detail"].split("x"))
         c = Canvas(w, h, palette.NEAR_BLACK)
-        pictures.PICTURES[recipe](c, rng)
-        c.save_png(out, alpha=recipe in ("wink", "guide_panorama", "guide_door", "guide_wood") or recipe.startswith("icon_"))
+        if recipe in homeart.PICTURES:
+            homeart.PICTURES[recipe](c, rng)
+            c.save_png(out, alpha=True)
+        else:
+            pictures.PICTURES[recipe](c, rng)
+            c.save_png(out, alpha=recipe in ("wink", "guide_panorama", "guide_door", "guide_wood")
+                       or recipe.startswith("icon_"))
     elif kind == "sound":
         audio.save(sounds.SOUNDS[recipe](rng), out)
     elif kind == "music":

@@ -91,6 +91,24 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
         if (StoryCompiler::FindMedia(source, m.name, release).empty())
             add(Diagnostic::Level::MissingMedia, m.pos, "missing " + m.kind + " file \"" + m.name + "\"");
 
+    // The chapter list draws one card per main-line chapter, with its cover and intro;
+    // other chapters appear only inside the flowchart of their main-line chapter.
+    for (auto& c : story.chapters) {
+        if (c.kind == "main") {
+            if (c.cover.empty())
+                add(Diagnostic::Level::Warning, c.pos,
+                    "main-line chapter \"" + c.key +
+                        "\" has no cover=: its chapter-list card keeps the plain frame");
+            if (c.intro.empty())
+                add(Diagnostic::Level::Warning, c.pos,
+                    "main-line chapter \"" + c.key +
+                        "\" has no intro=: its chapter-list description stays empty");
+        } else if (!c.cover.empty()) {
+            add(Diagnostic::Level::Warning, c.pos,
+                "cover= of \"" + c.key + "\" is never shown: the chapter list shows main-line chapters only");
+        }
+    }
+
     // Index of chapters and of the options checks look at.
     auto& chs = story.chapters;
     std::map<std::string, int> byKey;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
+#include <vector>
 
 #include "src/data/JStartRead.h"
 
@@ -422,6 +424,32 @@ Json RulesChapter(const StorySource& s, const SourceChapter& c, const ChapterLin
             {"rolechecks", r.roleChecks}};
 }
 
+// The structure of chapter `id` for the flowchart: its record and its branch points, each
+// option carrying the structure of the chapter it opens, nested the same way. The branch
+// points are copies, so the chapter files keep their options without the nesting. A
+// chapter already on the way down (`path`) comes back without branch points, which ends
+// a loop of options leading back.
+std::shared_ptr<JChapterStructMap> NestedStruct(
+    const std::map<int, std::shared_ptr<JChapterStructMap>>& plain, int id, std::vector<int>& path) {
+    auto found = plain.find(id);
+    if (found == plain.end()) return nullptr;
+    auto st = std::make_shared<JChapterStructMap>(*found->second);
+    if (std::find(path.begin(), path.end(), id) != path.end()) {
+        st->nodelist.clear();
+        return st;
+    }
+    path.push_back(id);
+    for (auto& node : st->nodelist) {
+        node = std::make_shared<JConInfo>(*node);
+        for (auto& op : node->optionlist) {
+            op = std::make_shared<JOption>(*op);
+            op->subinfo = op->opchapterid != 0 ? NestedStruct(plain, op->opchapterid, path) : nullptr;
+        }
+    }
+    path.pop_back();
+    return st;
+}
+
 }  // namespace
 
 CompiledStory StoryRecords::Compile(const StorySource& s, const std::map<std::string, ChapterLinks>& links) {
@@ -433,6 +461,8 @@ CompiledStory StoryRecords::Compile(const StorySource& s, const std::map<std::st
     const auto bgIds = BackgroundIds(s);
     const auto labels = OptionLabels(s);
     Json rulesChapters = Json::array();
+    std::map<int, std::shared_ptr<JChapterStructMap>> structs;  // every chapter's, by id
+    std::vector<const SourceChapter*> mainLine;                 // main-line chapters in story order
     for (auto& c : s.chapters) {
         const ChapterLinks& l = links.count(c.key) ? links.at(c.key) : ChapterLinks{};
         auto ch = MakeChapter(s, c, l);
@@ -444,7 +474,8 @@ CompiledStory StoryRecords::Compile(const StorySource& s, const std::map<std::st
         st->nextchapterid = l.nextchapter;
         st->nextconid = l.nextcon;
         ChapterRules rules = CompileItems(s, c, bgIds, links, labels, out, items, *st);
-        out.read.chapterstruct.push_back(st);
+        structs.emplace(c.id, st);
+        if (c.kind == "main") mainLine.push_back(&c);
         out.chapterFiles.push_back({ch->confile, std::move(items)});
         if (c.kind != "main") {
             auto b = std::make_shared<JBranchMap>();
@@ -457,6 +488,13 @@ CompiledStory StoryRecords::Compile(const StorySource& s, const std::map<std::st
             out.read.branchs.push_back(b);
         }
         rulesChapters.push_back(RulesChapter(s, c, l, rules));
+    }
+    // The chapter list makes one card per structure entry: the main line only, by index.
+    std::stable_sort(mainLine.begin(), mainLine.end(),
+                     [](const SourceChapter* a, const SourceChapter* b) { return a->index < b->index; });
+    for (const SourceChapter* c : mainLine) {
+        std::vector<int> path;
+        out.read.chapterstruct.push_back(NestedStruct(structs, c->id, path));
     }
     Json roles = Json::array();
     for (auto& r : s.roles)

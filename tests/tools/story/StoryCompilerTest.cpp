@@ -109,7 +109,23 @@ TEST_F(StoryBuild, PackagesDecryptWithOpensslIntoTheStoryRecords) {
     EXPECT_EQ(read["replies"].size(), 2u);
     EXPECT_EQ(read["replies"][0]["type"], 200);
     EXPECT_EQ(read["replies"][0]["chapterid"], 101);
-    EXPECT_EQ(read["chapterstruct"].size(), 5u);
+    // The structure holds the main line only; each option carries the structure of the
+    // chapter it opens (its kind and branch points), or null.
+    ASSERT_EQ(read["chapterstruct"].size(), 1u);
+    const Json& one = read["chapterstruct"][0];
+    EXPECT_EQ(one["chapterid"], 101);
+    ASSERT_EQ(one["nodelist"].size(), 2u);
+    const Json& ask = one["nodelist"][0]["optionlist"];
+    ASSERT_EQ(ask.size(), 2u);
+    EXPECT_EQ(ask[0]["subinfo"]["chapterid"], 201);
+    EXPECT_EQ(ask[0]["subinfo"]["stype"], 1);  // a side branch
+    EXPECT_EQ(ask[0]["subinfo"]["nodelist"], Json::array());
+    EXPECT_TRUE(ask[1]["subinfo"].is_null());
+    const Json& door = one["nodelist"][1]["optionlist"];
+    ASSERT_EQ(door.size(), 3u);
+    EXPECT_EQ(door[0]["subinfo"]["stype"], 9);
+    EXPECT_EQ(door[1]["subinfo"]["stype"], 4);
+    EXPECT_TRUE(door[2]["subinfo"].is_null());
 
     Json items = Json::parse(OpensslDecrypt(cache / chapters[101]["confile"].get<std::string>()));
     ASSERT_GE(items.size(), 6u);
@@ -120,7 +136,8 @@ TEST_F(StoryBuild, PackagesDecryptWithOpensslIntoTheStoryRecords) {
     EXPECT_EQ(items[1]["voices"].size(), 2u);
     EXPECT_EQ(items[2]["optime"], 10);
     EXPECT_EQ(items[2]["optionlist"][0]["opchapterid"], 201);
-    EXPECT_EQ(read["replies"][0]["pconid"], items[2]["conid"]);  // saves go to the asking item
+    EXPECT_TRUE(items[2]["optionlist"][0]["subinfo"].is_null());  // the nesting stays in the structure
+    EXPECT_EQ(read["replies"][0]["pconid"], items[2]["conid"]);   // saves go to the asking item
     EXPECT_EQ(items[3]["type"], 100);
     EXPECT_EQ(items[4]["type"], 36);
     EXPECT_EQ(items[4]["extinfo"]["sceneid"], 50);
@@ -207,6 +224,9 @@ TEST_F(StoryBuild, ReleaseTwoBringsItsArchivesChaptersAndChangedPictures) {
 
     Json read2 = Json::parse(OpensslDecrypt(r2 / "assets/CS/FilesCache/read_2.dat"));
     EXPECT_EQ(read2["chapters"].size(), 6u);
+    ASSERT_EQ(read2["chapterstruct"].size(), 2u);  // the main line in story order
+    EXPECT_EQ(read2["chapterstruct"][0]["chapterid"], 101);
+    EXPECT_EQ(read2["chapterstruct"][1]["chapterid"], 102);
     auto rules2 = Qel::Server::StoryRules::Load(r2 / "server/story.json");
     ASSERT_TRUE(rules2.ok()) << rules2.error();
     ASSERT_NE(rules2.value().Chapter(102), nullptr);

@@ -151,6 +151,21 @@ TEST_F(StoryLint, IdsTheGameFixesAreChecked) {
     }
 }
 
+TEST_F(StoryLint, ChapterListCardsWithoutCoverOrIntroAreReported) {
+    auto r = LintText(
+        "@chapter one index=1 cover=c1.png intro=夜里。\n"  // 1
+        "> 走 -> side\n"                                    // 2
+        "> 留\n"                                            // 3
+        "@chapter two index=2\n"                            // 4
+        "结束。\n"                                          // 5
+        "@chapter side kind=branch cover=s.png\n"           // 6
+        "楼上。\n");                                        // 7
+    EXPECT_FALSE(Has(r, Diagnostic::Level::Warning, 1, "")) << All(r);
+    EXPECT_TRUE(Has(r, Diagnostic::Level::Warning, 4, "has no cover=")) << All(r);
+    EXPECT_TRUE(Has(r, Diagnostic::Level::Warning, 4, "has no intro=")) << All(r);
+    EXPECT_TRUE(Has(r, Diagnostic::Level::Warning, 6, "main-line chapters only")) << All(r);
+}
+
 TEST_F(StoryLint, APanoramaSceneNeedsTheSceneVideo) {
     auto r = LintText("@scene room id=1 bg=room.png\n@chapter one index=1\n@panorama room\n");
     EXPECT_TRUE(Has(r, Diagnostic::Level::MissingMedia, 1, PANORAMA_VIDEO)) << All(r);
