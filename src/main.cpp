@@ -27,6 +27,7 @@
 #include "src/core/UIManager.h"
 #include "src/net/InstallNetService.h"
 #include "src/res/InstallResourceFramework.h"
+#include "src/ui/InstallHomeUI.h"
 #include "src/ui/InstallShellUI.h"
 
 namespace {
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
         Qel::InstallResourceFramework();
         Qel::InstallNetService();
         Qel::InstallShellUI();
+        Qel::InstallHomeUI();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

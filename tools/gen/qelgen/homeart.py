@@ -140,7 +140,7 @@ def path_arrow(c, rng):
     """The path to the next card: footprints of light rising to the upper right, an arrow head."""
     _clear(c)
     W, H = c.w, c.h
-    pts = _arc(W * 0.1, H * 0.95, W * 0.78, H * 0.8, 0, -70, 8)
+    pts = _arc(W * 0.92, H * 0.95, W * 0.78, H * 0.8, 180, 250, 8)
     col = mix(P.GOLD, P.SECONDARY, 0.35)
     for i, (x, y) in enumerate(pts[:-1]):
         c.circle(x, y, 5 + i * 0.4, col, 0.5 + 0.06 * i)

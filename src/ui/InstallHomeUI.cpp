@@ -1,0 +1,17 @@
+// InstallHomeUI: the home screens' start-up.
+#include "src/ui/InstallHomeUI.h"
+
+#include "src/core/UIManager.h"
+#include "src/ui/chapter/UIChapterDescPanel.h"
+#include "src/ui/chapter/UIChapterListPanel.h"
+#include "src/ui/home/UIHomePanel.h"
+
+namespace Qel {
+
+void InstallHomeUI() {
+    UIManager::Register<UIHomePanel>();
+    UIManager::Register<UIChapterListPanel>();
+    UIManager::Register<UIChapterDescPanel>();
+}
+
+}  // namespace Qel
