@@ -132,8 +132,8 @@ def card_light(c, rng):
     """The glow behind the card of the chapter the player is in."""
     _clear(c)
     W, H = c.w, c.h
-    c.glow(W / 2, H / 2, W * 0.5, H * 0.5, P.GOLD, 0.55, 18)
-    c.glow(W / 2, H / 2, W * 0.4, H * 0.42, mix(P.GOLD, P.BONE, 0.3), 0.25, 10)
+    c.glow(W / 2, H / 2, W * 0.5, H * 0.5, P.GOLD, 0.9, 18)
+    c.glow(W / 2, H / 2, W * 0.4, H * 0.42, mix(P.GOLD, P.BONE, 0.3), 0.45, 10)
 
 
 def path_arrow(c, rng):
