@@ -27,6 +27,7 @@
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
 #include "src/reading/ReadingComponents.h"
+#include "src/net/InstallNetService.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
                              name.c_str());
         };
         Qel::InstallResourceFramework();
+        Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallExplore();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
