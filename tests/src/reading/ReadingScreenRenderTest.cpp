@@ -12,10 +12,12 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/images/Image.h"
+#include "src/core/MsgUIOption.h"
 #include "src/core/QelUtils.h"
 #include "src/data/JConInfo.h"
 #include "src/data/JRoleMap.h"
 #include "src/reading/PanelCont.h"
+#include "src/reading/PanelReadOption.h"
 #include "src/reading/TypewriterText.h"
 #include "tests/src/reading/ReadingTestScene.h"
 
@@ -103,6 +105,34 @@ TEST_F(ReadingScreenRenderTest, ATypedLineIsLegibleAndTheHeadHidesWhatFollows) {
     // The plate's rim is drawn in the role's colour around its name.
     const Eng::Color plate{0xC8 / 255.0f, 0xA4 / 255.0f, 0x5A / 255.0f, 1};
     EXPECT_GT(CountNear(*frame, cont->mIvRoleBack->node(), plate, 0.08f), 150);
+}
+
+}  // namespace
+}  // namespace QelTest
+
+namespace QelTest {
+namespace {
+
+TEST_F(ReadingScreenRenderTest, ChoicesStandOutOverTheDimmedStory) {
+    Eng::Node* panel = ReadPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* option = panel->Find<Qel::PanelReadOption>("PanelReadOption");
+    auto con = Make<Qel::JConInfo>(
+        R"({"conid": 1003, "type": 1, "optype": 1, "optime": 8,
+            "optionlist": [{"opid": 11, "title": "推开那扇门"}, {"opid": 12, "title": "回到楼梯口"}]})");
+    option->ShowOption(std::make_shared<Qel::MsgUIOption>(con, 101), nullptr);
+    RunFor(1.0f);
+    auto frame = backend->Capture(app->Root());
+    ASSERT_NE(frame, nullptr);
+    if (const char* dir = std::getenv("QEL_READING_SHOT"))
+        (void)frame->SavePng(std::string(dir) + "/options.png");
+    int lit = 0;
+    for (Eng::Node* button : option->PanelOption->Children())
+        lit += CountNear(*frame, button, Eng::Color{0xE8 / 255.0f, 0xE2 / 255.0f, 0xD6 / 255.0f, 1}, 0.12f);
+    EXPECT_GT(lit, 40) << "the option titles are drawn in bone white";
+    // The countdown bar has filled an eighth of the way in gold.
+    const Eng::Color gold{0xC8 / 255.0f, 0xA4 / 255.0f, 0x5A / 255.0f, 1};
+    EXPECT_GT(CountNear(*frame, option->mIvProgress->node(), gold, 0.1f), 10);
 }
 
 }  // namespace
