@@ -26,6 +26,7 @@ struct GameServerOptions {
     std::shared_ptr<ILoginVerifier> verifier;  // outside-login verifier; null = the built-in one
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address
+    int maxConnections = 0;                    // open connections at most; 0 = from the descriptor limit
 };
 
 class GameServer {

@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
                    "login attempts per minute and account name (default 10)");
     app.add_option("--login-attempts-address", options.loginAttemptsPerAddress,
                    "login and register attempts per minute and caller address (default 30)");
+    app.add_option(
+        "--max-connections", options.maxConnections,
+        "open connections at most; when full the idlest is closed (default: from the descriptor limit)");
     app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);

@@ -12,7 +12,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -25,6 +28,14 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 using tcp = net::ip::tcp;
 
+// What the server keeps of each open connection to close the idlest one when full.
+struct Connection {
+    virtual ~Connection() = default;
+    // Closes the connection from any thread (the close runs on the connection's own thread).
+    virtual void CloseSoon() = 0;
+    std::atomic<int64_t> idleSince{0};  // steady-clock ns since waiting for a request; 0 = busy
+};
+
 struct HttpServer::Impl {
     HttpServerOptions opts;                                                        // as given to Start
     std::vector<std::unique_ptr<net::io_context>> contexts;                        // one per network thread
@@ -35,10 +46,20 @@ struct HttpServer::Impl {
     std::atomic<int> inFlight{0};       // requests read and not yet answered
     std::atomic<bool> stopping{false};  // Stop has begun
     size_t nextContext = 0;             // round-robin position (acceptor thread only)
-    uint16_t port = 0;                  // bound port
-    bool running = false;               // between Start and Stop
+    int maxConnections = 0;             // open connections at most
+    std::atomic<int> connections{0};    // open connections
+    std::mutex connectionsMutex;        // guards `open`
+    std::unordered_map<Connection*, std::weak_ptr<Connection>> open;  // every open connection
+    std::unique_ptr<net::steady_timer> acceptPause;                   // backs off when out of descriptors
+    std::chrono::milliseconds acceptBackoff{0};                       // current pause (acceptor thread)
+    uint16_t port = 0;                                                // bound port
+    bool running = false;                                             // between Start and Stop
 
     void Accept();
+    // Closes the connection that has waited longest for a request; false when none waits.
+    bool CloseIdlest();
+    void Track(const std::shared_ptr<Connection>& c);
+    void Untrack(Connection* c);
 };
 
 namespace {
@@ -46,19 +67,37 @@ namespace {
 constexpr auto READ_TIMEOUT = std::chrono::seconds(30);
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(300);
 
-class Session : public std::enable_shared_from_this<Session> {
+int64_t SteadyNanos() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+class Session : public Connection, public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket socket, HttpServer::Impl* impl) : mStream(std::move(socket)), mImpl(impl) {}
+    Session(tcp::socket socket, HttpServer::Impl* impl) : mStream(std::move(socket)), mImpl(impl) {
+        mImpl->connections.fetch_add(1);
+    }
+    ~Session() override {
+        mImpl->Untrack(this);
+        mImpl->connections.fetch_sub(1);
+    }
 
     void Start() {
         beast::error_code ec;
         auto ep = mStream.socket().remote_endpoint(ec);
         if (!ec) mPeer = ep.address().to_string();
+        mImpl->Track(shared_from_this());
         Read();
+    }
+
+    void CloseSoon() override {
+        net::post(mStream.get_executor(), [self = shared_from_this()] { self->Close(); });
     }
 
 private:
     void Read() {
+        idleSince.store(SteadyNanos());
         mParser.emplace();
         // Bodies up to four times the limit are read to the end so that the client gets a
         // proper answer; beyond that the connection is answered and closed.
@@ -70,6 +109,7 @@ private:
     }
 
     void OnRead(beast::error_code ec) {
+        idleSince.store(0);
         bool tooLarge = ec == http::error::body_limit;
         if (ec && !tooLarge) {
             Close();
@@ -231,14 +271,65 @@ private:
 
 }  // namespace
 
+void HttpServer::Impl::Track(const std::shared_ptr<Connection>& c) {
+    std::lock_guard lock(connectionsMutex);
+    open.emplace(c.get(), c);
+}
+
+void HttpServer::Impl::Untrack(Connection* c) {
+    std::lock_guard lock(connectionsMutex);
+    open.erase(c);
+}
+
+bool HttpServer::Impl::CloseIdlest() {
+    std::shared_ptr<Connection> idlest;
+    {
+        std::lock_guard lock(connectionsMutex);
+        int64_t oldest = 0;
+        Connection* pick = nullptr;
+        for (const auto& [c, weak] : open) {
+            int64_t since = c->idleSince.load();
+            if (since != 0 && (pick == nullptr || since < oldest)) {
+                pick = c;
+                oldest = since;
+            }
+        }
+        if (!pick) return false;
+        idlest = open[pick].lock();
+        if (!idlest) return false;
+        idlest->idleSince.store(0);  // not picked twice
+    }
+    idlest->CloseSoon();
+    return true;
+}
+
 void HttpServer::Impl::Accept() {
     auto& target = *contexts[nextContext];
     nextContext = (nextContext + 1) % contexts.size();
     acceptor->async_accept(target, [this](beast::error_code ec, tcp::socket socket) {
         if (stopping.load()) return;
+        namespace errc = boost::system::errc;
+        if (ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
+            ec == errc::no_buffer_space || ec == errc::not_enough_memory) {
+            // Out of descriptors: the waiting client stays queued while an idle connection
+            // makes room; retrying at once would only spin.
+            CloseIdlest();
+            acceptBackoff = std::min(std::max(acceptBackoff * 2, std::chrono::milliseconds(5)),
+                                     std::chrono::milliseconds(500));
+            acceptPause->expires_after(acceptBackoff);
+            acceptPause->async_wait([this](beast::error_code waitEc) {
+                if (!waitEc && !stopping.load()) Accept();
+            });
+            return;
+        }
+        acceptBackoff = std::chrono::milliseconds(0);
         if (!ec) {
-            socket.set_option(tcp::no_delay(true), ec);
-            std::make_shared<Session>(std::move(socket), this)->Start();
+            if (connections.load() >= maxConnections && !CloseIdlest()) {
+                socket.close(ec);  // full of busy connections: this one is refused
+            } else {
+                socket.set_option(tcp::no_delay(true), ec);
+                std::make_shared<Session>(std::move(socket), this)->Start();
+            }
         }
         Accept();
     });
@@ -277,6 +368,14 @@ Eng::Status HttpServer::Start(HttpServerOptions options) {
         return Eng::Fail("cannot listen on " + mImpl->opts.host + ":" + std::to_string(mImpl->opts.port) +
                          ": " + e.what());
     }
+    mImpl->maxConnections = mImpl->opts.maxConnections;
+    if (mImpl->maxConnections <= 0) {
+        rlimit files{};
+        rlim_t limit = getrlimit(RLIMIT_NOFILE, &files) == 0 ? files.rlim_cur : 1024;
+        limit = std::min<rlim_t>(limit, 1 << 22);
+        mImpl->maxConnections = static_cast<int>(std::max<rlim_t>(8, limit > 64 ? (limit - 64) / 2 : 0));
+    }
+    mImpl->acceptPause = std::make_unique<net::steady_timer>(*mImpl->contexts[0]);
     mImpl->workers = std::make_unique<net::thread_pool>(workers);
     mImpl->Accept();
     for (auto& ctx : mImpl->contexts) {
@@ -295,6 +394,7 @@ void HttpServer::Stop(double graceSeconds) {
     net::post(*mImpl->contexts[0], [this, &closed] {
         beast::error_code ec;
         mImpl->acceptor->close(ec);
+        mImpl->acceptPause->cancel();
         closed.set_value();
     });
     closed.get_future().wait();
@@ -308,6 +408,7 @@ void HttpServer::Stop(double graceSeconds) {
     mImpl->threads.clear();
     mImpl->guards.clear();
     mImpl->acceptor.reset();
+    mImpl->acceptPause.reset();
     mImpl->contexts.clear();
     mImpl->workers.reset();
     mImpl->running = false;

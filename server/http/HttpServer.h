@@ -21,6 +21,9 @@ struct HttpServerOptions {
     int ioThreads = 0;               // network threads (one io_context each); 0 = one per core
     int workerThreads = 0;           // handler threads; 0 = two per network thread
     size_t maxBodyBytes = 1 << 20;   // larger bodies reach the handler with bodyTooLarge set
+    // Open connections at most; when full, the connection idle the longest is closed for a
+    // new one. 0 = half the descriptors left after a reserve (each download holds two).
+    int maxConnections = 0;
     // Answers one request. Runs on a worker thread; must not throw (a throw becomes a 500).
     std::function<HttpServerResponse(HttpServerRequest&)> handler;
     // Whether a request goes to the worker pool (true) or is answered right on its network
