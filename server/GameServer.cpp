@@ -99,6 +99,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.port = options.port;
     http.ioThreads = options.threads;
     http.maxConnections = options.maxConnections;
+    http.maxBufferedBodyBytes = options.maxBufferedBodyBytes;
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two

@@ -27,6 +27,7 @@ struct GameServerOptions {
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address
     int maxConnections = 0;                    // open connections at most; 0 = from the descriptor limit
+    size_t maxBufferedBodyBytes = 64 << 20;    // request body bytes held in memory at once, all connections
 };
 
 class GameServer {

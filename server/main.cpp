@@ -31,6 +31,10 @@ int main(int argc, char** argv) {
     app.add_option(
         "--max-connections", options.maxConnections,
         "open connections at most; when full the idlest is closed (default: from the descriptor limit)");
+    size_t bodyMegabytes = options.maxBufferedBodyBytes >> 20;
+    app.add_option("--body-memory-mb", bodyMegabytes,
+                   "request body memory of all connections together, in MB (default 64)")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 20));
     app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
@@ -60,6 +64,7 @@ int main(int argc, char** argv) {
     options.database = database;
     options.content = content;
     options.sqliteSynchronousFull = sync == "full";
+    options.maxBufferedBodyBytes = bodyMegabytes << 20;
 
     // The signals are taken by sigwait below, so every thread started from here on blocks them.
     sigset_t signals;

@@ -80,6 +80,10 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
             refuse("commands are sent with POST");
             break;
         }
+        if (request.bodyRefused) {
+            reply = ApiReply::Refuse("server busy, please retry", API_BUSY);
+            break;
+        }
         if (request.bodyTooLarge) {
             refuse("request body over 1 MB");
             break;

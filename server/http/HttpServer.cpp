@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -43,12 +42,13 @@ struct HttpServer::Impl {
     std::vector<std::thread> threads;                                              // the network threads
     std::unique_ptr<net::thread_pool> workers;                                     // handler threads
     std::unique_ptr<tcp::acceptor> acceptor;                                       // on contexts[0]
-    std::atomic<int> inFlight{0};       // requests read and not yet answered
-    std::atomic<bool> stopping{false};  // Stop has begun
-    size_t nextContext = 0;             // round-robin position (acceptor thread only)
-    int maxConnections = 0;             // open connections at most
-    std::atomic<int> connections{0};    // open connections
-    std::mutex connectionsMutex;        // guards `open`
+    std::atomic<int> inFlight{0};           // requests read and not yet answered
+    std::atomic<size_t> bufferedBodies{0};  // body bytes reserved by requests being read or handled
+    std::atomic<bool> stopping{false};      // Stop has begun
+    size_t nextContext = 0;                 // round-robin position (acceptor thread only)
+    int maxConnections = 0;                 // open connections at most
+    std::atomic<int> connections{0};        // open connections
+    std::mutex connectionsMutex;            // guards `open`
     std::unordered_map<Connection*, std::weak_ptr<Connection>> open;  // every open connection
     std::unique_ptr<net::steady_timer> acceptPause;                   // backs off when out of descriptors
     std::chrono::milliseconds acceptBackoff{0};                       // current pause (acceptor thread)
@@ -67,6 +67,48 @@ namespace {
 constexpr auto READ_TIMEOUT = std::chrono::seconds(30);
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(300);
 
+// A byte range of a file as Beast's File: the body sees only the slice, read in order.
+class FileSlice {
+public:
+    void Open(const char* path, uint64_t first, uint64_t length, beast::error_code& ec) {
+        mFile.open(path, beast::file_mode::scan, ec);
+        if (!ec) mFile.seek(first, ec);
+        mLength = length;
+        mPos = 0;
+    }
+    bool is_open() const { return mFile.is_open(); }
+    void close(beast::error_code& ec) { mFile.close(ec); }
+    void open(const char* path, beast::file_mode mode, beast::error_code& ec) {
+        mFile.open(path, mode, ec);
+        mLength = ec ? 0 : mFile.size(ec);
+        mPos = 0;
+    }
+    uint64_t size(beast::error_code& ec) const {
+        ec = {};
+        return mLength;
+    }
+    uint64_t pos(beast::error_code& ec) const {
+        ec = {};
+        return mPos;
+    }
+    void seek(uint64_t, beast::error_code& ec) { ec = net::error::operation_not_supported; }
+    size_t read(void* buffer, size_t n, beast::error_code& ec) {
+        n = static_cast<size_t>(std::min<uint64_t>(n, mLength - mPos));
+        size_t got = n ? mFile.read(buffer, n, ec) : 0;
+        mPos += got;
+        return got;
+    }
+    size_t write(const void*, size_t, beast::error_code& ec) {
+        ec = net::error::operation_not_supported;
+        return 0;
+    }
+
+private:
+    beast::file mFile;     // the whole file, positioned at the slice
+    uint64_t mLength = 0;  // bytes of the slice
+    uint64_t mPos = 0;     // bytes of the slice read
+};
+
 int64_t SteadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -79,6 +121,7 @@ public:
         mImpl->connections.fetch_add(1);
     }
     ~Session() override {
+        ReleaseBody();
         mImpl->Untrack(this);
         mImpl->connections.fetch_sub(1);
     }
@@ -104,8 +147,50 @@ private:
         mParser->body_limit(mImpl->opts.maxBodyBytes * 4);
         mParser->header_limit(32 * 1024);
         mStream.expires_after(READ_TIMEOUT);
+        http::async_read_header(
+            mStream, mBuffer, *mParser,
+            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
+    }
+
+    // The header is in: the body is read only when the bytes it may take fit in what the
+    // server lets all connections buffer together.
+    void OnHeader(beast::error_code ec) {
+        if (ec) {
+            OnRead(ec);
+            return;
+        }
+        size_t most = mImpl->opts.maxBodyBytes * 4;
+        size_t want = 0;
+        if (auto length = mParser->content_length()) {
+            want = static_cast<size_t>(std::min<uint64_t>(*length, most));
+        } else if (mParser->chunked()) {
+            want = most;
+        }
+        if (want > 0 && !Reserve(want)) {
+            mBodyRefused = true;  // answered without reading the body, then closed
+            OnRead({});
+            return;
+        }
+        if (mParser->is_done()) {
+            OnRead({});
+            return;
+        }
         http::async_read(mStream, mBuffer, *mParser,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    bool Reserve(size_t bytes) {
+        size_t held = mImpl->bufferedBodies.load();
+        do {
+            if (held + bytes > mImpl->opts.maxBufferedBodyBytes) return false;
+        } while (!mImpl->bufferedBodies.compare_exchange_weak(held, held + bytes));
+        mReserved = bytes;
+        return true;
+    }
+
+    void ReleaseBody() {
+        if (mReserved) mImpl->bufferedBodies.fetch_sub(mReserved);
+        mReserved = 0;
     }
 
     void OnRead(beast::error_code ec) {
@@ -125,12 +210,15 @@ private:
         for (const auto& field : msg)
             req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
         req.peer = mPeer;
-        if (tooLarge || msg.body().size() > mImpl->opts.maxBodyBytes) {
+        if (mBodyRefused) {
+            req.bodyRefused = true;
+        } else if (tooLarge || msg.body().size() > mImpl->opts.maxBodyBytes) {
             req.bodyTooLarge = true;
+            std::string().swap(msg.body());
         } else {
             req.body = std::move(msg.body());
         }
-        bool keepAlive = !tooLarge && msg.keep_alive();
+        bool keepAlive = !tooLarge && !mBodyRefused && msg.keep_alive();
         unsigned version = msg.version();
         mImpl->inFlight.fetch_add(1);
         if (mImpl->opts.offload && !mImpl->opts.offload(req)) {
@@ -186,6 +274,7 @@ private:
     }
 
     void Write(HttpServerResponse res, bool keepAlive, unsigned version) {
+        ReleaseBody();
         if (!res.file.empty()) {
             WriteFile(std::move(res), keepAlive, version);
             return;
@@ -222,36 +311,23 @@ private:
             Send(msg);
             return;
         }
-        if (res.fileOffset == 0 && length == size) {
-            // The whole file streams from disk.
-            http::file_body::value_type body;
-            beast::error_code ec;
-            body.open(res.file.c_str(), beast::file_mode::scan, ec);
-            if (!ec) {
-                auto msg = std::make_shared<http::response<http::file_body>>();
-                Fill(*msg, res, keepAlive, version);
-                msg->body() = std::move(body);
-                msg->prepare_payload();
-                Send(msg);
-                return;
-            }
-        }
-        // A byte range: the slice is read into memory (ranges resume downloads of archives
-        // that fit in memory on the device anyway).
-        std::string slice(static_cast<size_t>(length), '\0');
-        std::ifstream in(res.file, std::ios::binary);
-        in.seekg(res.fileOffset);
-        in.read(slice.data(), length);
-        if (!in) {
+        // The slice streams from disk, a buffer at a time.
+        http::basic_file_body<FileSlice>::value_type body;
+        FileSlice slice;
+        beast::error_code ec;
+        slice.Open(res.file.c_str(), static_cast<uint64_t>(res.fileOffset), static_cast<uint64_t>(length),
+                   ec);
+        if (!ec) body.reset(std::move(slice), ec);
+        if (ec) {
             HttpServerResponse bad;
             bad.status = 500;
             bad.body = "read error";
             Write(std::move(bad), keepAlive, version);
             return;
         }
-        auto msg = std::make_shared<http::response<http::string_body>>();
+        auto msg = std::make_shared<http::response<http::basic_file_body<FileSlice>>>();
         Fill(*msg, res, keepAlive, version);
-        msg->body() = std::move(slice);
+        msg->body() = std::move(body);
         msg->prepare_payload();
         Send(msg);
     }
@@ -267,6 +343,8 @@ private:
     std::optional<http::request_parser<http::string_body>> mParser;  // the request being read
     HttpServer::Impl* mImpl;                                         // the owning server
     std::string mPeer;                                               // remote address
+    size_t mReserved = 0;       // bytes of the shared body budget this request holds
+    bool mBodyRefused = false;  // the budget was full: the body is not read
 };
 
 }  // namespace

@@ -24,6 +24,10 @@ struct HttpServerOptions {
     // Open connections at most; when full, the connection idle the longest is closed for a
     // new one. 0 = half the descriptors left after a reserve (each download holds two).
     int maxConnections = 0;
+    // Body bytes all connections may buffer together (each request reserves its announced
+    // length, at most four times maxBodyBytes); a request beyond it reaches the handler with
+    // bodyRefused set and its connection closes after the answer.
+    size_t maxBufferedBodyBytes = 64 << 20;
     // Answers one request. Runs on a worker thread; must not throw (a throw becomes a 500).
     std::function<HttpServerResponse(HttpServerRequest&)> handler;
     // Whether a request goes to the worker pool (true) or is answered right on its network
