@@ -124,6 +124,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     api.publicUrl = options.publicUrl;
     api.loginLimits.perAccount = options.loginAttemptsPerAccount;
     api.loginLimits.perAddress = options.loginAttemptsPerAddress;
+    api.loginLimits.purgeSeconds = options.loginThrottlePurgeSeconds;
     mImpl->files = std::make_unique<FileResponder>(options.content / "files");
     std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     auto st = mImpl->http.Start(http);

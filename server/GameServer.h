@@ -26,6 +26,7 @@ struct GameServerOptions {
     std::shared_ptr<ILoginVerifier> verifier;  // outside-login verifier; null = the built-in one
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address
+    double loginThrottlePurgeSeconds = 60;     // counts of past minutes are deleted this often
     int maxConnections = 0;                    // open connections at most; 0 = from the descriptor limit
     size_t maxBufferedBodyBytes = 64 << 20;    // request body bytes held in memory at once, all connections
 };

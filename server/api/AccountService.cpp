@@ -1,6 +1,8 @@
 // Accounts, sessions and throttling of the game server.
 #include "server/api/AccountService.h"
 
+#include <chrono>
+
 #include <spdlog/spdlog.h>
 
 #include "server/api/PasswordHasher.h"
@@ -23,6 +25,23 @@ bool ValidUsername(const std::string& name) {
         if (!ok) return false;
     }
     return true;
+}
+
+// Outside login ids: printable ASCII without blanks, as every provider issues them.
+bool ValidOpenid(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (char c : id)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
+// The throttle bucket of an account name or outside login: a fixed-size hash, so that no
+// name grows the table, and names that differ only in ASCII case share one bucket.
+std::string AccountBucket(std::string_view kind, std::string_view name) {
+    std::string key(kind);
+    key += ':';
+    for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return std::string(kind) + ":" + PasswordHasher::TokenHash(key).substr(0, 32);
 }
 
 // UTF-16 code units of UTF-8 text (4-byte sequences count 2).
@@ -52,7 +71,34 @@ Eng::Result<std::string> Password(const ApiRequest& req) {
 
 AccountService::AccountService(std::shared_ptr<Database> db, std::shared_ptr<ILoginVerifier> verifier,
                                Limits limits)
-    : mDb(std::move(db)), mVerifier(std::move(verifier)), mLimits(limits) {}
+    : mDb(std::move(db)), mVerifier(std::move(verifier)), mLimits(limits) {
+    mPurger = std::thread([this] { PurgeLoop(); });
+}
+
+AccountService::~AccountService() {
+    {
+        std::lock_guard lock(mPurgeMutex);
+        mStopping = true;
+    }
+    mPurgeWake.notify_all();
+    mPurger.join();
+}
+
+void AccountService::PurgeLoop() {
+    auto period = std::chrono::duration<double>(mLimits.purgeSeconds);
+    std::unique_lock lock(mPurgeMutex);
+    while (!mPurgeWake.wait_for(lock, period, [this] { return mStopping; })) {
+        lock.unlock();
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        // Every process purges; the deletes are idempotent. Two minutes back covers clock skew.
+        auto st =
+            mDb->Transact(true, [&](DbTx& tx) { return Store::DeleteOldAttempts(tx, now / 60 * 60 - 120); });
+        if (!st.ok()) spdlog::warn("login throttle purge: {}", st.error());
+        lock.lock();
+    }
+}
 
 std::optional<ApiReply> AccountService::Throttle(const ApiRequest& req, const std::string& account) {
     int64_t window = req.now / 60 * 60;
@@ -63,12 +109,10 @@ std::optional<ApiReply> AccountService::Throttle(const ApiRequest& req, const st
         if (!a.ok()) return Eng::Fail(a.error());
         perAddress = a.value();
         if (!account.empty()) {
-            auto b = Store::CountAttempt(tx, "user:" + account, window);
+            auto b = Store::CountAttempt(tx, account, window);
             if (!b.ok()) return Eng::Fail(b.error());
             perAccount = b.value();
         }
-        // Old windows go now and then; any process may do it.
-        if (req.now % 97 == 0) return Store::DeleteOldAttempts(tx, window - 120);
         return {};
     });
     if (!st.ok()) return Busy(st);
@@ -152,9 +196,11 @@ ApiReply AccountService::Register(const ApiRequest& req) {
 ApiReply AccountService::Login(const ApiRequest& req) {
     auto name = req.TextField("username");
     if (!name.ok()) return ApiReply::Refuse(name.error());
+    // A name no account can have is refused before anything is counted or stored.
+    if (!ValidUsername(name.value())) return ApiReply::Refuse(MSG_BAD_LOGIN);
     auto pwd = Password(req);
     if (!pwd.ok()) return ApiReply::Refuse(pwd.error());
-    if (auto refused = Throttle(req, name.value())) return *refused;
+    if (auto refused = Throttle(req, AccountBucket("user", name.value()))) return *refused;
     std::optional<UserRow> user;
     auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
         auto u = Store::FindUserByName(tx, name.value());
@@ -174,12 +220,13 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
     if (!type.ok()) return ApiReply::Refuse(type.error());
     auto openid = req.TextField("openid");
     if (!openid.ok()) return ApiReply::Refuse(openid.error());
+    if (!ValidOpenid(openid.value())) return ApiReply::Refuse("field openid is malformed");
     auto token = req.TextField("access_token");
     if (!token.ok()) return ApiReply::Refuse(token.error());
     std::string username = req.Field("username").value_or("");
     std::string nickname = req.Field("nickname").value_or(username);
     if (Utf16Units(nickname) > 64) nickname = nickname.substr(0, 64);
-    if (auto refused = Throttle(req, "ext:" + openid.value())) return *refused;
+    if (auto refused = Throttle(req, AccountBucket("ext", openid.value()))) return *refused;
     auto who =
         mVerifier ? mVerifier->Verify(static_cast<int>(type.value()), openid.value(), token.value(), username)
                   : Eng::Result<ExternalIdentity>(Eng::Fail("this server accepts no outside login"));

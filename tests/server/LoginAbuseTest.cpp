@@ -1,0 +1,108 @@
+// Logins that try to wear the server down: malformed names are refused before anything is
+// stored, throttle counts take a bounded key whatever the name, and the counts of past
+// minutes are purged on a timer.
+#include <chrono>
+#include <thread>
+
+#include "ServerTestSupport.h"
+#include "server/store/Database.h"
+#include "server/store/Store.h"
+
+namespace QelTest {
+namespace {
+
+using Qel::Server::Database;
+using Qel::Server::DbTx;
+using Qel::Server::Store;
+
+class LoginAbuseTest : public ServerTest {
+protected:
+    // A second handle on the test's database, for looking at the throttle table.
+    std::shared_ptr<Database> Db() {
+        if (!mDb) {
+            auto db = Database::Open(mDbUrl);
+            EXPECT_TRUE(db.ok()) << db.error();
+            if (db.ok()) mDb = db.value();
+        }
+        return mDb;
+    }
+    // One integer answered by `sql`.
+    int64_t Scalar(const std::string& sql, const Qel::Server::SqlParams& params = {}) {
+        int64_t out = -1;
+        auto st = Db()->Transact(false, [&](DbTx& tx) -> Eng::Status {
+            auto r = tx.Run(sql, params);
+            if (!r.ok()) return Eng::Fail(r.error());
+            out = r->empty() ? 0 : r->front().Int(0);
+            return {};
+        });
+        EXPECT_TRUE(st.ok()) << st.error();
+        return out;
+    }
+    void TearDown() override {
+        mDb.reset();
+        ServerTest::TearDown();
+    }
+    std::shared_ptr<Database> mDb;  // see Db()
+};
+QEL_SERVER_BACKENDS(LoginAbuseTest);
+
+class LoginAbuseSqliteTest : public LoginAbuseTest {};
+INSTANTIATE_TEST_SUITE_P(Sqlite, LoginAbuseSqliteTest, ::testing::Values(std::string("sqlite")));
+
+TEST_P(LoginAbuseSqliteTest, MalformedNamesAreRefusedBeforeAnythingIsCounted) {
+    int64_t rows = Scalar("SELECT COUNT(*) FROM login_throttle");
+    std::string pwd = EncryptPassword("secret-pass");
+    struct Case {
+        int cmd;
+        Fields fields;
+    } cases[] = {
+        {1101, {{"username", std::string(100000, 'a')}, {"pwd", pwd}}},
+        {1101, {{"username", "no blanks allowed"}, {"pwd", pwd}}},
+        {1101, {{"username", "名字"}, {"pwd", pwd}}},
+        {1103,
+         {{"type", "106"}, {"openid", std::string(100000, 'o')}, {"access_token", "t"}, {"username", "x"}}},
+        {1103, {{"type", "106"}, {"openid", "with blank"}, {"access_token", "t"}, {"username", "x"}}},
+    };
+    for (const auto& c : cases) {
+        Json r = Call(c.cmd, c.fields);
+        EXPECT_EQ(r["code"], 0) << r.dump();
+    }
+    EXPECT_EQ(Scalar("SELECT COUNT(*) FROM login_throttle"), rows);
+}
+
+TEST_P(LoginAbuseTest, ThrottleKeysAreBoundedWhateverTheName) {
+    StartServer(true);
+    std::string pwd = EncryptPassword("secret-pass");
+    EXPECT_EQ(Call(1101, {{"username", std::string(32, 'n')}, {"pwd", pwd}})["code"], 0);
+    std::string openid = std::string(128, 'i');
+    Call(1103, {{"type", "106"}, {"openid", openid}, {"access_token", "wrong"}, {"username", "x"}});
+    EXPECT_LE(Scalar("SELECT MAX(LENGTH(bucket)) FROM login_throttle"), 40);
+}
+
+TEST_P(LoginAbuseTest, CountsOfPastMinutesArePurgedOnATimer) {
+    std::string bucket = "old:" + UniqueName();
+    auto st = Db()->Transact(true, [&](DbTx& tx) -> Eng::Status {
+        auto n = Store::CountAttempt(tx, bucket, 60);
+        return n.ok() ? Eng::Status{} : Eng::Fail(n.error());
+    });
+    ASSERT_TRUE(st.ok()) << st.error();
+    ASSERT_EQ(Scalar("SELECT COUNT(*) FROM login_throttle WHERE bucket = ?", {bucket}), 1);
+    mServer->Stop();
+    mServer = std::make_unique<Qel::Server::GameServer>();
+    Qel::Server::GameServerOptions options;
+    options.database = mDbUrl;
+    options.content = mContent;
+    options.threads = 2;
+    options.loginThrottlePurgeSeconds = 0.05;
+    ASSERT_TRUE(mServer->Start(options).ok());
+    // No login comes: only the timer can purge.
+    int64_t left = 1;
+    for (int i = 0; i < 200 && left != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = Scalar("SELECT COUNT(*) FROM login_throttle WHERE bucket = ?", {bucket});
+    }
+    EXPECT_EQ(left, 0);
+}
+
+}  // namespace
+}  // namespace QelTest
