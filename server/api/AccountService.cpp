@@ -102,23 +102,24 @@ void AccountService::PurgeLoop() {
 
 std::optional<ApiReply> AccountService::Throttle(const ApiRequest& req, const std::string& account) {
     int64_t window = req.now / 60 * 60;
-    int perAccount = 0;
-    int perAddress = 0;
+    bool throttled = false;
+    // Both counts go up together or not at all: an attempt refused by one limit is rolled
+    // back, so it counts toward no other (a throttled caller cannot lock an account).
     auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+        throttled = false;
         auto a = Store::CountAttempt(tx, "addr:" + req.peer, window);
         if (!a.ok()) return Eng::Fail(a.error());
-        perAddress = a.value();
-        if (!account.empty()) {
+        throttled = a.value() > mLimits.perAddress;
+        if (!throttled && !account.empty()) {
             auto b = Store::CountAttempt(tx, account, window);
             if (!b.ok()) return Eng::Fail(b.error());
-            perAccount = b.value();
+            throttled = b.value() > mLimits.perAccount;
         }
+        if (throttled) return Eng::Fail("throttled");
         return {};
     });
+    if (throttled) return ApiReply::Refuse(MSG_WAIT, API_THROTTLED);
     if (!st.ok()) return Busy(st);
-    if (perAddress > mLimits.perAddress || perAccount > mLimits.perAccount) {
-        return ApiReply::Refuse(MSG_WAIT, API_THROTTLED);
-    }
     return std::nullopt;
 }
 

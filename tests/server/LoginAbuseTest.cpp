@@ -104,5 +104,46 @@ TEST_P(LoginAbuseTest, CountsOfPastMinutesArePurgedOnATimer) {
     EXPECT_EQ(left, 0);
 }
 
+// The caller address is shared by every case here, so these run on SQLite only (parallel
+// tests share PostgreSQL's per-address counts).
+TEST_P(LoginAbuseSqliteTest, AttemptsRefusedByOneLimitCountTowardNoOther) {
+    using namespace std::chrono;
+    // Counts are per minute: start early in one so that the whole test sees one window.
+    auto now = system_clock::now().time_since_epoch();
+    if (duration_cast<seconds>(now).count() % 60 > 45) std::this_thread::sleep_for(seconds(16));
+    int64_t window = duration_cast<seconds>(system_clock::now().time_since_epoch()).count() / 60 * 60;
+    auto addressCount = [&] {
+        return Scalar(
+            "SELECT COALESCE(MAX(attempts), 0) FROM login_throttle WHERE bucket = ? AND window_start = ?",
+            {std::string("addr:127.0.0.1"), window});
+    };
+    std::string pwd = EncryptPassword("secret-pass");
+    std::string wrong = EncryptPassword("wrong-pass");
+    Player victim = NewPlayer();
+    Player other = NewPlayer();
+
+    // A throttled address guessing on: the account stays open for its owner elsewhere.
+    StartServer(false, static_cast<int>(addressCount()) + 3);
+    for (int i = 0; i < 14; ++i) {
+        Json r = Call(1101, {{"username", victim.name}, {"pwd", wrong}});
+        EXPECT_EQ(r["code"], i < 3 ? 0 : 3) << i << " " << r.dump();
+    }
+    StartServer(false, 100000);
+    EXPECT_EQ(Call(1101, {{"username", victim.name}, {"pwd", pwd}})["code"], 1);
+
+    // Guesses refused by the account's limit (5 counted so far: the first login, 3 guesses,
+    // the owner's; 10 allowed) leave the
+    // address's count alone.
+    int64_t before = addressCount();
+    StartServer(false, static_cast<int>(before) + 12);
+    for (int i = 0; i < 11; ++i) {
+        Json r = Call(1101, {{"username", victim.name}, {"pwd", wrong}});
+        EXPECT_EQ(r["code"], i < 5 ? 0 : 3) << i << " " << r.dump();
+    }
+    EXPECT_EQ(addressCount(), before + 5);
+    EXPECT_EQ(Call(1101, {{"username", other.name}, {"pwd", pwd}})["code"], 1);
+    EXPECT_EQ(Call(1101, {{"username", other.name}, {"pwd", pwd}})["code"], 1);
+}
+
 }  // namespace
 }  // namespace QelTest
