@@ -7,6 +7,7 @@
 
 #include "server/api/ApiServer.h"
 #include "server/http/FileResponder.h"
+#include "server/http/FormCodec.h"
 #include "server/http/HttpServer.h"
 
 namespace Qel::Server {
@@ -115,6 +116,15 @@ Eng::Status GameServer::Start(GameServerOptions options) {
         cmd = cmd.substr(0, cmd.find('&'));
         return cmd != "1000" && cmd != "1010";
     };
+    // Registrations and logins hash a password (tens of MB and milliseconds of a core each):
+    // they run on a few threads of their own, so that a burst of them queues there while
+    // saves and reads keep their latency.
+    http.slowLane = [](const HttpServerRequest& req) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        auto cmd = FormCodec::Find(FormCodec::Parse(req.query), "cmd");
+        return cmd && (*cmd == "1100" || *cmd == "1101" || *cmd == "1103");
+    };
+    http.slowLaneThreads = options.hashThreads;
     // The API needs the bound port for its fallback address, so it is made after binding.
     ApiServerOptions api;
     api.db = mImpl->db;

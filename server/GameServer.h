@@ -28,7 +28,8 @@ struct GameServerOptions {
     int loginAttemptsPerAddress = 30;          // per minute and caller address
     double loginThrottlePurgeSeconds = 60;     // counts of past minutes are deleted this often
     int maxConnections = 0;                    // open connections at most; 0 = from the descriptor limit
-    size_t maxBufferedBodyBytes = 64 << 20;    // request body bytes held in memory at once, all connections
+    int hashThreads = 0;  // threads for logins and registrations (password hashing); 0 = one per core
+    size_t maxBufferedBodyBytes = 64 << 20;  // request body bytes held in memory at once, all connections
 };
 
 class GameServer {

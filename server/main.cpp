@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     app.add_option(
         "--max-connections", options.maxConnections,
         "open connections at most; when full the idlest is closed (default: from the descriptor limit)");
+    app.add_option("--hash-threads", options.hashThreads,
+                   "threads for logins and registrations, which hash passwords (default: one per core)");
     size_t bodyMegabytes = options.maxBufferedBodyBytes >> 20;
     app.add_option("--body-memory-mb", bodyMegabytes,
                    "request body memory of all connections together, in MB (default 64)")

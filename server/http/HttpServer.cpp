@@ -41,14 +41,15 @@ struct HttpServer::Impl {
     std::vector<net::executor_work_guard<net::io_context::executor_type>> guards;  // keep them running
     std::vector<std::thread> threads;                                              // the network threads
     std::unique_ptr<net::thread_pool> workers;                                     // handler threads
-    std::unique_ptr<tcp::acceptor> acceptor;                                       // on contexts[0]
-    std::atomic<int> inFlight{0};           // requests read and not yet answered
-    std::atomic<size_t> bufferedBodies{0};  // body bytes reserved by requests being read or handled
-    std::atomic<bool> stopping{false};      // Stop has begun
-    size_t nextContext = 0;                 // round-robin position (acceptor thread only)
-    int maxConnections = 0;                 // open connections at most
-    std::atomic<int> connections{0};        // open connections
-    std::mutex connectionsMutex;            // guards `open`
+    std::unique_ptr<net::thread_pool> slowWorkers;  // handler threads of the slow lane
+    std::unique_ptr<tcp::acceptor> acceptor;        // on contexts[0]
+    std::atomic<int> inFlight{0};                   // requests read and not yet answered
+    std::atomic<size_t> bufferedBodies{0};          // body bytes reserved by requests being read or handled
+    std::atomic<bool> stopping{false};              // Stop has begun
+    size_t nextContext = 0;                         // round-robin position (acceptor thread only)
+    int maxConnections = 0;                         // open connections at most
+    std::atomic<int> connections{0};                // open connections
+    std::mutex connectionsMutex;                    // guards `open`
     std::unordered_map<Connection*, std::weak_ptr<Connection>> open;  // every open connection
     std::unique_ptr<net::steady_timer> acceptPause;                   // backs off when out of descriptors
     std::chrono::milliseconds acceptBackoff{0};                       // current pause (acceptor thread)
@@ -233,7 +234,8 @@ private:
             Write(std::move(res), keepAlive, version);
             return;
         }
-        net::post(*mImpl->workers,
+        bool slow = mImpl->opts.slowLane && mImpl->opts.slowLane(req);
+        net::post(slow ? *mImpl->slowWorkers : *mImpl->workers,
                   [self = shared_from_this(), req = std::move(req), keepAlive, version]() mutable {
                       HttpServerResponse res;
                       try {
@@ -455,6 +457,9 @@ Eng::Status HttpServer::Start(HttpServerOptions options) {
     }
     mImpl->acceptPause = std::make_unique<net::steady_timer>(*mImpl->contexts[0]);
     mImpl->workers = std::make_unique<net::thread_pool>(workers);
+    int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    mImpl->slowWorkers = std::make_unique<net::thread_pool>(
+        mImpl->opts.slowLaneThreads > 0 ? mImpl->opts.slowLaneThreads : cores);
     mImpl->Accept();
     for (auto& ctx : mImpl->contexts) {
         net::io_context* c = ctx.get();
@@ -480,6 +485,7 @@ void HttpServer::Stop(double graceSeconds) {
     while (mImpl->inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    mImpl->slowWorkers->join();
     mImpl->workers->join();
     for (auto& ctx : mImpl->contexts) ctx->stop();
     for (auto& t : mImpl->threads) t.join();
@@ -489,6 +495,7 @@ void HttpServer::Stop(double graceSeconds) {
     mImpl->acceptPause.reset();
     mImpl->contexts.clear();
     mImpl->workers.reset();
+    mImpl->slowWorkers.reset();
     mImpl->running = false;
     mImpl->port = 0;
 }

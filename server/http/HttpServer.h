@@ -33,6 +33,12 @@ struct HttpServerOptions {
     // Whether a request goes to the worker pool (true) or is answered right on its network
     // thread (false: no thread hop, for answers that never wait long). Unset: the pool.
     std::function<bool(const HttpServerRequest&)> offload;
+    // Whether a request offloaded to a pool goes to the slow lane: a pool of its own of
+    // `slowLaneThreads` threads (0 = one per core) where the rest queue, so that requests
+    // that hold a core for long (password hashing) never take the threads that answer
+    // everything else. Unset: none does.
+    std::function<bool(const HttpServerRequest&)> slowLane;
+    int slowLaneThreads = 0;
 };
 
 class HttpServer {

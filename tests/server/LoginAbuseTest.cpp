@@ -1,7 +1,9 @@
 // Logins that try to wear the server down: malformed names are refused before anything is
 // stored, throttle counts take a bounded key whatever the name, and the counts of past
 // minutes are purged on a timer.
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "ServerTestSupport.h"
@@ -37,6 +39,19 @@ protected:
         });
         EXPECT_TRUE(st.ok()) << st.error();
         return out;
+    }
+    // Restarts the server on the same database with options changed by `change`.
+    void StartWith(const std::function<void(Qel::Server::GameServerOptions&)>& change) {
+        mServer->Stop();
+        mServer = std::make_unique<Qel::Server::GameServer>();
+        Qel::Server::GameServerOptions options;
+        options.database = mDbUrl;
+        options.content = mContent;
+        options.threads = 2;
+        options.loginAttemptsPerAddress = 100000;
+        change(options);
+        auto st = mServer->Start(options);
+        ASSERT_TRUE(st.ok()) << st.error();
     }
     void TearDown() override {
         mDb.reset();
@@ -87,14 +102,7 @@ TEST_P(LoginAbuseTest, CountsOfPastMinutesArePurgedOnATimer) {
     });
     ASSERT_TRUE(st.ok()) << st.error();
     ASSERT_EQ(Scalar("SELECT COUNT(*) FROM login_throttle WHERE bucket = ?", {bucket}), 1);
-    mServer->Stop();
-    mServer = std::make_unique<Qel::Server::GameServer>();
-    Qel::Server::GameServerOptions options;
-    options.database = mDbUrl;
-    options.content = mContent;
-    options.threads = 2;
-    options.loginThrottlePurgeSeconds = 0.05;
-    ASSERT_TRUE(mServer->Start(options).ok());
+    StartWith([](auto& o) { o.loginThrottlePurgeSeconds = 0.05; });
     // No login comes: only the timer can purge.
     int64_t left = 1;
     for (int i = 0; i < 200 && left != 0; ++i) {
@@ -102,6 +110,31 @@ TEST_P(LoginAbuseTest, CountsOfPastMinutesArePurgedOnATimer) {
         left = Scalar("SELECT COUNT(*) FROM login_throttle WHERE bucket = ?", {bucket});
     }
     EXPECT_EQ(left, 0);
+}
+
+TEST_P(LoginAbuseTest, ReadsAnswerWhileABurstOfLoginsIsHashing) {
+    Player reader = NewPlayer();
+    // Two network threads give four handler threads; logins hash on two of their own.
+    StartWith([](auto& o) { o.hashThreads = 2; });
+    constexpr int LOGINS = 48;
+    std::atomic<int> done{0};
+    std::vector<std::thread> logins;
+    std::string pwd = EncryptPassword("secret-pass");
+    for (int i = 0; i < LOGINS; ++i) {
+        // Unknown names cost a hash as well, and each has its own throttle count.
+        std::string body = Qel::Server::FormCodec::Encode({{"username", UniqueName("nobody")}, {"pwd", pwd}});
+        logins.emplace_back([this, body, &done] {
+            HttpCall("POST", ApiUrl() + "?" + CommonQuery(1101, 0), body);
+            done.fetch_add(1);
+        });
+    }
+    // Once logins are coming back the rest are queued: a read now must not wait for them.
+    while (done.load() == 0) std::this_thread::yield();
+    Json data = Call(2000, {}, &reader);
+    int finishedBeforeRead = done.load();
+    EXPECT_EQ(data["code"], 1) << data.dump();
+    for (auto& t : logins) t.join();
+    EXPECT_LT(finishedBeforeRead, LOGINS / 2);
 }
 
 // The caller address is shared by every case here, so these run on SQLite only (parallel
