@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "engine/core/Utf16.h"
 #include "server/api/PasswordHasher.h"
 #include "server/api/PayloadCipher.h"
 #include "server/store/Store.h"
@@ -42,16 +43,6 @@ std::string AccountBucket(std::string_view kind, std::string_view name) {
     key += ':';
     for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     return std::string(kind) + ":" + PasswordHasher::TokenHash(key).substr(0, 32);
-}
-
-// UTF-16 code units of UTF-8 text (4-byte sequences count 2).
-int Utf16Units(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) == 0x80) continue;
-        n += c >= 0xF0 ? 2 : 1;
-    }
-    return n;
 }
 
 ApiReply Busy(const Eng::Status& st) {
@@ -147,7 +138,7 @@ ApiReply AccountService::Register(const ApiRequest& req) {
     if (!ValidUsername(name.value())) return ApiReply::Refuse("用户名需为3到32位字母、数字或下划线");
     auto pwd = Password(req);
     if (!pwd.ok()) return ApiReply::Refuse(pwd.error());
-    int units = Utf16Units(pwd.value());
+    int units = Eng::Utf16Length(pwd.value());
     if (units < 6 || units > 128) return ApiReply::Refuse("密码需为6到128位");
     if (auto refused = Throttle(req, "")) return *refused;
 
@@ -226,7 +217,8 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
     if (!token.ok()) return ApiReply::Refuse(token.error());
     std::string username = req.Field("username").value_or("");
     std::string nickname = req.Field("nickname").value_or(username);
-    if (Utf16Units(nickname) > 64) nickname = nickname.substr(0, 64);
+    // At most 64 UTF-16 units, cut before a character that would not fit whole.
+    nickname.resize(Eng::Utf16ToByteOffset(nickname, 64));
     if (auto refused = Throttle(req, AccountBucket("ext", openid.value()))) return *refused;
     auto who =
         mVerifier ? mVerifier->Verify(static_cast<int>(type.value()), openid.value(), token.value(), username)
