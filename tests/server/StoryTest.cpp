@@ -200,11 +200,12 @@ TEST_P(StoryTest, RefusesCommandsOutsideTheStoryOrThePlayersReach) {
 TEST_P(StoryTest, UnlockRoleAnswersOnlyNewRoles) {
     Player p = NewPlayer();
     EXPECT_EQ(Call(2245, {}, &p)["data"], Json::parse("[]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
+    StartRead(p);
+    EXPECT_EQ(Call(2240, {{"roleids", "[2]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
               Json::parse("[2]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
+    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
               Json::parse("[1]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
+    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
               Json::parse("[]"));
     EXPECT_EQ(Call(2245, {}, &p)["data"], Json::parse("[1,2]"));
     EXPECT_EQ(StartRead(p)["data"]["unlockrole"], Json::parse("[1,2]"));
