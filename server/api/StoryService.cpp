@@ -506,19 +506,18 @@ ApiReply StoryService::UnlockRole(const ApiRequest& req) {
         return ApiReply::Refuse("item " + std::to_string(conid.value()) + " is not in chapter " +
                                 std::to_string(chapter->chapterid));
     }
-    std::vector<int> fresh;
     Refusal refusal;
     auto st =
         mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
-                          fresh.clear();
                           for (int id : asked) {
                               TRY_ROWS(added, Store::AddRole(tx, req.uid, id));
-                              if (added.value()) fresh.push_back(id);
                           }
                           return {};
                       }));
     if (auto bad = Failed(st, refusal)) return *bad;
-    return ApiReply::Ok(IntList(fresh));
+    // Every asked role the story knows is unlocked now, whether or not it was before: a
+    // client that records the answer then holds them all and does not ask again.
+    return ApiReply::Ok(IntList(asked));
 }
 
 ApiReply StoryService::UnlockedRoles(const ApiRequest& req) {

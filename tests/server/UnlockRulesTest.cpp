@@ -1,6 +1,9 @@
 // Unlocks follow the story: role unlocks, prop collection and role restores are accepted
 // only at items of chapters the player has opened, as the story rules name them, and ids
-// wider than 31 bits are refused instead of wrapping onto real roles.
+// wider than 31 bits are refused instead of wrapping onto real roles; the answer lists every
+// asked role that is unlocked.
+#include <set>
+
 #include "ServerTestSupport.h"
 
 namespace QelTest {
@@ -54,6 +57,28 @@ TEST_P(UnlockRulesTest, UnlocksNeedAnOpenedChapterAndAnItemOfIt) {
     EXPECT_EQ(Unlock(p, "[2]", 101, 1002)["code"], 1);
     EXPECT_EQ(Call(2245, {}, &p)["data"], Json::parse("[2]"));
     EXPECT_EQ(Call(2160, {{"sceneid", "50"}, {"proid", "501"}}, &p)["code"], 1);
+}
+
+TEST_P(UnlockRulesTest, AClientRecordingTheAnswerAsksOncePerRole) {
+    Player p = NewPlayer();
+    Call(2100, {}, &p);
+    ASSERT_EQ(Unlock(p, "[1,2]", 101, 1001)["code"], 1);  // unlocked on an earlier installation
+    // A fresh client knows none of them: it asks for the roles of each item it has not
+    // recorded, and records what the answer lists.
+    std::set<int> recorded;
+    int requests = 0;
+    for (int conid : {1001, 1002, 1003, 1004}) {
+        std::vector<int> missing;
+        for (int id : {1, 2})
+            if (!recorded.count(id)) missing.push_back(id);
+        if (missing.empty()) continue;
+        ++requests;
+        Json env = Unlock(p, Json(missing).dump(), 101, conid);
+        ASSERT_EQ(env["code"], 1) << env.dump();
+        for (int id : env["data"]) recorded.insert(id);
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(recorded, (std::set<int>{1, 2}));
 }
 
 }  // namespace
