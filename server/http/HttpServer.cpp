@@ -110,6 +110,20 @@ private:
     uint64_t mPos = 0;     // bytes of the slice read
 };
 
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return beast::iequals(beast::string_view(a.data(), a.size()), beast::string_view(b.data(), b.size()));
+}
+
+std::string_view View(beast::string_view s) {
+    return {s.data(), s.size()};
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
 int64_t SteadyNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -160,6 +174,13 @@ private:
             OnRead(ec);
             return;
         }
+        // Only "chunked" is a transfer coding the server reads; a body in any other would be
+        // taken for the next request (behind a proxy that reads it otherwise, a smuggled one).
+        std::string_view coding = View(mParser->get()[http::field::transfer_encoding]);
+        if (!coding.empty() && !EqualsNoCase(Trim(coding), "chunked")) {
+            Refuse(501, "transfer coding not implemented\n");
+            return;
+        }
         size_t most = mImpl->opts.maxBodyBytes * 4;
         size_t want = 0;
         if (auto length = mParser->content_length()) {
@@ -176,8 +197,34 @@ private:
             OnRead({});
             return;
         }
+        // A client that waits for leave to send its body gets it now.
+        if (EqualsNoCase(Trim(View(mParser->get()[http::field::expect])), "100-continue")) {
+            static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+            net::async_write(mStream, net::buffer(CONTINUE),
+                             [self = shared_from_this()](beast::error_code ec, size_t) {
+                                 if (ec) {
+                                     self->Close();
+                                     return;
+                                 }
+                                 self->ReadBody();
+                             });
+            return;
+        }
+        ReadBody();
+    }
+
+    void ReadBody() {
         http::async_read(mStream, mBuffer, *mParser,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    // Answers with `status` and closes: for requests that cannot be read on safely.
+    void Refuse(int status, const char* text) {
+        HttpServerResponse res;
+        res.status = status;
+        res.body = text;
+        mImpl->inFlight.fetch_add(1);
+        Write(std::move(res), false, 11);
     }
 
     bool Reserve(size_t bytes) {
@@ -198,7 +245,14 @@ private:
         idleSince.store(0);
         bool tooLarge = ec == http::error::body_limit;
         if (ec && !tooLarge) {
-            Close();
+            // Bytes that are no HTTP get a 400; a closed or silent connection just closes.
+            bool malformed = &ec.category() == &http::make_error_code(http::error::bad_method).category() &&
+                             ec != http::error::end_of_stream && ec != http::error::partial_message;
+            if (malformed) {
+                Refuse(400, "bad request\n");
+            } else {
+                Close();
+            }
             return;
         }
         auto& msg = mParser->get();

@@ -1,9 +1,6 @@
 // Memory held for clients that do not keep up: range downloads to clients that stop reading
 // stream from disk instead of sitting in memory, and request bodies of all connections
 // together stay within the server's body budget.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -46,44 +43,6 @@ size_t ResidentBytes() {
     return 0;
 }
 
-// A connected socket with a small receive buffer; -1 on failure.
-int Connect(uint16_t port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-        ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads up to the end of the answer's header and returns it.
-std::string ReadHeader(int fd) {
-    std::string got;
-    char buf[512];
-    while (got.find("\r\n\r\n") == std::string::npos) {
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        got.append(buf, static_cast<size_t>(n));
-    }
-    return got.substr(0, got.find("\r\n\r\n"));
-}
-
 TEST_P(BodyMemoryTest, RangeDownloadsToClientsThatStopReadingStayOnDisk) {
     constexpr size_t FILE_BYTES = 32 << 20;
     constexpr int CLIENTS = 8;
@@ -91,11 +50,11 @@ TEST_P(BodyMemoryTest, RangeDownloadsToClientsThatStopReadingStayOnDisk) {
     size_t before = ResidentBytes();
     std::vector<int> clients;
     for (int i = 0; i < CLIENTS; ++i) {
-        int fd = Connect(mServer->Port());
+        int fd = RawConnect(mServer->Port(), 4096);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendAll(fd, "GET /files/big.bin HTTP/1.1\r\nHost: t\r\nRange: bytes=1-\r\n\r\n"));
         // Once the header is here the answer is being written; the body is not read.
-        std::string header = ReadHeader(fd);
+        std::string header = ReceiveUntil(fd, "\r\n\r\n");
         EXPECT_EQ(header.rfind("HTTP/1.1 206", 0), 0u) << header;
         clients.push_back(fd);
     }
@@ -113,7 +72,7 @@ TEST_P(BodyMemoryTest, BodiesOfAllConnectionsStayWithinTheBudget) {
     // Two unfinished uploads reserve 900 KB of the 1 MB.
     std::vector<int> stalled;
     for (int i = 0; i < 2; ++i) {
-        int fd = Connect(mServer->Port());
+        int fd = RawConnect(mServer->Port());
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendAll(fd, head + std::string(1000, 'a')));
         stalled.push_back(fd);

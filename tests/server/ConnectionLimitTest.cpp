@@ -1,12 +1,9 @@
 // Connections beyond what the process can hold: with few descriptors left (a child
 // qel-server under a low RLIMIT_NOFILE) and a crowd of idle connections, a new client is
 // still answered, with the connection cap at its default or set above the descriptor limit.
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,20 +64,6 @@ struct LimitedProgram {
     }
 };
 
-// A connected TCP socket that sends nothing; -1 on failure.
-int IdleConnection(int port) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 TEST(ConnectionLimitTest, NewClientsAreServedWhenDescriptorsRunOut) {
     auto dir =
         std::filesystem::temp_directory_path() / ("qel-conn-limit-" + std::to_string(std::random_device{}()));
@@ -99,7 +82,7 @@ TEST(ConnectionLimitTest, NewClientsAreServedWhenDescriptorsRunOut) {
         ASSERT_GT(server.port, 0) << c.what;
         std::vector<int> idle;
         for (int i = 0; i < 160; ++i) {
-            int fd = IdleConnection(server.port);
+            int fd = RawConnect(server.port);
             if (fd >= 0) idle.push_back(fd);
         }
         EXPECT_GE(idle.size(), 150u) << c.what;

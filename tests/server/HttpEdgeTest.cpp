@@ -1,5 +1,7 @@
 // Edges of the HTTP core on the real server: range and entity-tag forms that clients and
-// proxies send.
+// proxies send, requests that cannot be read safely, and clients that wait for 100 Continue.
+#include <unistd.h>
+
 #include <fstream>
 
 #include "ServerTestSupport.h"
@@ -62,6 +64,51 @@ TEST_P(HttpEdgeTest, IfNoneMatchTakesListsAndWeakTags) {
         auto r = HttpCall("GET", BaseUrl() + "/files/res_2.zip", "", {"If-None-Match: " + c.header});
         EXPECT_EQ(r.status, c.status) << c.header;
     }
+}
+
+// Requests a lenient reading could get wrong are answered and the connection closed: what
+// follows on it is never read as another request.
+TEST_P(HttpEdgeTest, UnreadableRequestsAreAnsweredAndClosed) {
+    struct Case {
+        std::string request;
+        std::string status;
+    } cases[] = {
+        {"NOT HTTP AT ALL\r\n\r\nGET /healthz HTTP/1.1\r\nHost: t\r\n\r\n", "HTTP/1.1 400"},
+        {"GET /healthz HTTP/1.1\r\nHost t\r\n\r\nGET /healthz HTTP/1.1\r\nHost: t\r\n\r\n", "HTTP/1.1 400"},
+        {"POST /api/v1?" + CommonQuery(1000, 0) +
+             " HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip\r\n\r\nGET /healthz HTTP/1.1\r\nHost: "
+             "t\r\n\r\n",
+         "HTTP/1.1 501"},
+        {"POST /api/v1?" + CommonQuery(1000, 0) +
+             " HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\nGET /healthz "
+             "HTTP/1.1\r\nHost: t\r\n\r\n",
+         "HTTP/1.1 501"},
+    };
+    for (const auto& c : cases) {
+        int fd = RawConnect(mServer->Port());
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(SendAll(fd, c.request));
+        std::string got = ReceiveUntil(fd, "");  // to the server's close
+        close(fd);
+        EXPECT_EQ(got.rfind(c.status, 0), 0u) << got;
+        EXPECT_EQ(got.find("HTTP/1.1", 1), std::string::npos) << "a second answer: " << got;
+    }
+}
+
+TEST_P(HttpEdgeTest, ExpectContinueIsAnsweredBeforeTheBody) {
+    std::string body = "resversion=0&datversion=0&hddversion=0";
+    int fd = RawConnect(mServer->Port());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(SendAll(fd, "POST /api/v1?" + CommonQuery(1000, 0) +
+                                " HTTP/1.1\r\nHost: t\r\nExpect: 100-continue\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\n\r\n"));
+    std::string interim = ReceiveUntil(fd, "\r\n\r\n");
+    EXPECT_EQ(interim.rfind("HTTP/1.1 100 Continue\r\n", 0), 0u) << interim;
+    ASSERT_TRUE(SendAll(fd, body));
+    std::string answer = ReceiveUntil(fd, "\"code\":");
+    close(fd);
+    EXPECT_NE(answer.find("HTTP/1.1 200"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\"code\":1"), std::string::npos) << answer;
 }
 
 }  // namespace
