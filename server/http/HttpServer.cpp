@@ -5,6 +5,7 @@
 
 #include "server/http/HttpServer.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -67,6 +68,7 @@ namespace {
 
 constexpr auto READ_TIMEOUT = std::chrono::seconds(30);
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(300);
+constexpr auto LINGER_TIMEOUT = std::chrono::seconds(2);
 
 // A byte range of a file as Beast's File: the body sees only the slice, read in order.
 class FileSlice {
@@ -321,12 +323,38 @@ private:
         mStream.expires_after(WRITE_TIMEOUT);
         http::async_write(mStream, *msg, [self = shared_from_this(), msg](beast::error_code ec, size_t) {
             self->mImpl->inFlight.fetch_sub(1);
-            if (ec || !msg->keep_alive()) {
+            if (ec) {
                 self->Close();
+                return;
+            }
+            if (!msg->keep_alive()) {
+                self->Linger();
                 return;
             }
             self->Read();
         });
+    }
+
+    // Ends the connection after an answer while the client may still be sending (a body
+    // that was not read): the sending side closes and what still arrives is read and
+    // dropped for a moment, so that the client reads the answer instead of a reset.
+    void Linger() {
+        beast::error_code ec;
+        mStream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (ec || mLingered > (1 << 20)) {
+            Close();
+            return;
+        }
+        mStream.expires_after(LINGER_TIMEOUT);
+        mStream.async_read_some(net::buffer(mDrain),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    if (ec) {
+                                        self->Close();
+                                        return;
+                                    }
+                                    self->mLingered += n;
+                                    self->Linger();
+                                });
     }
 
     void Write(HttpServerResponse res, bool keepAlive, unsigned version) {
@@ -399,8 +427,10 @@ private:
     std::optional<http::request_parser<http::string_body>> mParser;  // the request being read
     HttpServer::Impl* mImpl;                                         // the owning server
     std::string mPeer;                                               // remote address
-    size_t mReserved = 0;       // bytes of the shared body budget this request holds
-    bool mBodyRefused = false;  // the budget was full: the body is not read
+    size_t mReserved = 0;             // bytes of the shared body budget this request holds
+    bool mBodyRefused = false;        // the budget was full: the body is not read
+    std::array<char, 4096> mDrain{};  // bytes read and dropped while lingering
+    size_t mLingered = 0;             // bytes dropped so far
 };
 
 }  // namespace

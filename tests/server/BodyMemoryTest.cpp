@@ -1,6 +1,7 @@
 // Memory held for clients that do not keep up: range downloads to clients that stop reading
 // stream from disk instead of sitting in memory, and request bodies of all connections
 // together stay within the server's body budget.
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -66,34 +67,40 @@ TEST_P(BodyMemoryTest, RangeDownloadsToClientsThatStopReadingStayOnDisk) {
 
 TEST_P(BodyMemoryTest, BodiesOfAllConnectionsStayWithinTheBudget) {
     StartWithBigFile("unused.bin", 1, 1 << 20);
-    std::string head = "POST /api/v1?" + CommonQuery(1000, 0) +
-                       " HTTP/1.1\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                       "Content-Length: 450000\r\n\r\n";
-    // Two unfinished uploads reserve 900 KB of the 1 MB.
-    std::vector<int> stalled;
-    for (int i = 0; i < 2; ++i) {
-        int fd = RawConnect(mServer->Port());
-        ASSERT_GE(fd, 0);
-        ASSERT_TRUE(SendAll(fd, head + std::string(1000, 'a')));
-        stalled.push_back(fd);
-    }
-    std::string big = "resversion=0&datversion=0&hddversion=0&pad=" + std::string(300000, 'p');
     // The envelope code of a CheckUpdate with this body; -1 without an envelope.
     auto call = [&](const std::string& body) {
         Json env = HttpCall("POST", ApiUrl() + "?" + CommonQuery(1000, 0), body).Envelope();
         return env.is_object() && env["code"].is_number() ? env["code"].get<int>() : -1;
     };
-    // The uploads reach the server in their own time: ask until the budget is seen full.
+    // An unfinished upload reserves 450 KB of the 1 MB...
+    auto stall = [&] {
+        int fd = RawConnect(mServer->Port());
+        SendAll(fd, "POST /api/v1?" + CommonQuery(1000, 0) +
+                        " HTTP/1.1\r\nHost: t\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                        "Content-Length: 450000\r\n\r\n" +
+                        std::string(1000, 'a'));
+        return fd;
+    };
+    int stalled = stall();
+    ASSERT_GE(stalled, 0);
+    // ... so a body of 600 KB does not fit. The upload reaches the server in its own time:
+    // ask until the budget is seen full (an upload that came in after a probe and was
+    // refused itself is sent again).
+    std::string big = "resversion=0&datversion=0&hddversion=0&pad=" + std::string(600000, 'p');
     int refused = -1;
     for (int i = 0; i < 200 && refused != 4; ++i) {
         refused = call(big);
-        if (refused != 4) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        char c;
+        if (refused != 4 && recv(stalled, &c, 1, MSG_DONTWAIT) >= 0) {
+            close(stalled);
+            stalled = stall();
+        }
     }
     EXPECT_EQ(refused, 4);
     // A small body still fits.
     EXPECT_EQ(call("resversion=0&datversion=0&hddversion=0"), 1);
-    // Closed uploads give their share back.
-    for (int fd : stalled) close(fd);
+    // A closed upload gives its share back.
+    close(stalled);
     int later = -1;
     for (int i = 0; i < 200 && later != 1; ++i) {
         later = call(big);
