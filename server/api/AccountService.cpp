@@ -159,6 +159,8 @@ ApiReply AccountService::Register(const ApiRequest& req) {
         user.uid = PasswordHasher::RandomUid();
         bool inserted = false;
         auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+            taken = false;
+            inserted = false;
             auto byName = Store::FindUserByName(tx, user.username);
             if (!byName.ok()) return Eng::Fail(byName.error());
             if (byName->has_value()) {
@@ -168,10 +170,19 @@ ApiReply AccountService::Register(const ApiRequest& req) {
             auto ins = Store::InsertUser(tx, user, req.now);
             if (!ins.ok()) return Eng::Fail(ins.error());
             inserted = ins.value();
+            if (!inserted) return {};
+            // The name in another case, registered at the same moment: undo the insert.
+            auto key = Store::InsertNameKey(tx, user.username, user.uid);
+            if (!key.ok()) return Eng::Fail(key.error());
+            if (!key.value()) {
+                taken = true;
+                inserted = false;
+                return Eng::Fail("name taken");
+            }
             return {};
         });
-        if (!st.ok()) return Busy(st);
         if (taken) return ApiReply::Refuse("用户名已被注册");
+        if (!st.ok()) return Busy(st);
         if (inserted) {
             spdlog::info("account registered uid={}", user.uid);
             JUserInfo info;

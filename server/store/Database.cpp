@@ -93,6 +93,18 @@ CREATE TABLE IF NOT EXISTS collected_props (
   PRIMARY KEY (uid, proid)
 );
 )SQL",
+    // 2: account names match without regard to ASCII case. Each lower-case name key belongs
+    // to one account; of accounts registered before that differ only in case, the one with
+    // the lowest uid takes the key (the others keep logging in by their exact spelling).
+    R"SQL(
+CREATE TABLE IF NOT EXISTS user_name_keys (
+  name_key TEXT NOT NULL PRIMARY KEY,
+  uid BIGINT NOT NULL
+);
+INSERT INTO user_name_keys (name_key, uid)
+  SELECT LOWER(username), MIN(uid) FROM users WHERE username NOT LIKE '~%' GROUP BY LOWER(username)
+  ON CONFLICT DO NOTHING;
+)SQL",
 };
 
 }  // namespace
