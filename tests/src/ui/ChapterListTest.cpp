@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/gfx/Material.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITextures.h"
@@ -18,6 +19,7 @@
 #include "src/ui/chapter/PanelChapterPoint.h"
 #include "src/ui/chapter/UIChapterDescPanel.h"
 #include "src/ui/chapter/UIChapterListPanel.h"
+#include "src/ui/home/UIHomePanel.h"
 #include "tests/src/ui/HomeTestScene.h"
 
 namespace QelTest {
@@ -100,13 +102,50 @@ TEST_F(ChapterListTest, DemoListShowsItsThreeMainChaptersWithTheOpenedOneLit) {
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->mTvDesc->GetText(), cards[0]->Info()->intro);
 
-    // Back closes the list and brings the home screen.
-    Qel::UIManager::Close(desc);
+    // Its close button answers only from one second after the blurred copy arrived.
+    Step();
+    ASSERT_NE(desc->blur_bg_rt, nullptr);
+    ASSERT_TRUE(desc->node()->ActiveSelf());
+    RunFor(0.5f);
+    TapScreen(Eng::Vec2{20, 20});  // the backdrop around the box is the close button
+    Step();
+    EXPECT_NE(Qel::UIManager::GetPanel<Qel::UIChapterDescPanel>(), nullptr);
+    RunFor(0.6f);
+    TapScreen(Eng::Vec2{20, 20});
     Step(2);
+    EXPECT_EQ(Qel::UIManager::GetPanel<Qel::UIChapterDescPanel>(), nullptr);
+}
+
+TEST_F(ChapterListTest, BackIsBoundOnEveryOpenAndShowsTheExistingHomeScreen) {
+    ASSERT_NE(LogInNewPlayer(), nullptr);
+    ASSERT_TRUE(Qel::GlobalGameData::Instance().InitMapData());
+    auto* home = Qel::UIManager::Open<Qel::UIHomePanel>();
+    ASSERT_NE(home, nullptr);
+    Step(2);
+    Qel::UIManager::Hide(home);
+    Step();
+    // Opened from elsewhere first, then again from home while still open (single instance).
+    auto elsewhere = std::make_shared<Qel::UIChapterListPanelData>();
+    auto* list = Qel::UIManager::Open<UIChapterListPanel>(elsewhere);
+    ASSERT_NE(list, nullptr);
+    auto fromHome = std::make_shared<Qel::UIChapterListPanelData>();
+    fromHome->FromHome = true;
+    ASSERT_EQ(Qel::UIManager::Open<UIChapterListPanel>(fromHome), list);
+    RunFor(0.5f);
     ASSERT_TRUE(Tap(list->BtnBack->node()));
     RunFor(0.6f);
     EXPECT_EQ(Qel::UIManager::GetPanel<UIChapterListPanel>(), nullptr);
-    EXPECT_NE(Qel::UIManager::GetPanel("UIHomePanel"), nullptr);
+    EXPECT_EQ(Qel::UIManager::GetPanel<Qel::UIHomePanel>(), home);  // the same home screen
+    EXPECT_TRUE(home->IsShown());
+
+    // From elsewhere, back only closes the list.
+    Qel::UIManager::Hide(home);
+    list = Qel::UIManager::Open<UIChapterListPanel>(std::make_shared<Qel::UIChapterListPanelData>());
+    RunFor(0.5f);
+    ASSERT_TRUE(Tap(list->BtnBack->node()));
+    RunFor(0.6f);
+    EXPECT_EQ(Qel::UIManager::GetPanel<UIChapterListPanel>(), nullptr);
+    EXPECT_FALSE(home->IsShown());
 }
 
 TEST_F(ChapterListTest, FailedUnlockToastsAndKeepsTheCounterTemplateText) {

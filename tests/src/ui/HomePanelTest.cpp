@@ -4,20 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <fstream>
 
+#include "engine/core/Platform.h"
 #include "engine/media/Audio.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/selectables/Button.h"
 #include "server/http/HttpServer.h"
+#include "src/core/Constant.h"
 #include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/IMsgReceiver.h"
+#include "src/core/IPlatformAccount.h"
+#include "src/core/MainContainer.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
 #include "src/core/UIMsg.h"
 #include "src/core/panels/UIChapterListPanelData.h"
 #include "src/core/panels/UIHomeTargetsData.h"
 #include "src/core/panels/UIReadPanelData.h"
+#include "src/data/AesEncryptUtil.h"
+#include "src/data/InnerSettingInfo.h"
 #include "src/net/Api.h"
 #include "src/res/media/QelAudio.h"
 #include "src/ui/home/UIHomePanel.h"
@@ -71,6 +78,84 @@ TEST_F(HomePanelTest, LoginGateStartsTheLoginOneFrameLaterOnlyWhenNobodyIsLogged
         Qel::UIManager::Close(home);
         Step(2);
     }
+}
+
+// The platform layer as the home screen sees it, counting what it was asked.
+class CountingAccount final : public Qel::IPlatformAccount {
+public:
+    int channelLogins = 0, logouts = 0;
+    std::vector<std::pair<std::string, bool>> checks;  // anti-addiction checks started
+    void StartChannelLogin() override { ++channelLogins; }
+    void StartAntiAddiction(const std::string& user, bool isTap) override {
+        checks.emplace_back(user, isTap);
+    }
+    void Logout() override { ++logouts; }
+};
+
+TEST_F(HomePanelTest, ChannelLoginGoesThroughThePlatformAndLogoutAndShowLoginReturnToTheGate) {
+    auto account = std::make_shared<CountingAccount>();
+    Qel::MainContainer::Instance().RegisterInstance<Qel::IPlatformAccount>(account);
+    Qel::Constant::LoginMode = static_cast<int>(Qel::eLoginMode::Chl);
+    auto* home = OpenHome();
+    ASSERT_NE(home, nullptr);
+    Step();
+    EXPECT_EQ(account->channelLogins, 1);
+    EXPECT_EQ(Opened("UILoginPanel"), 0);
+    EXPECT_TRUE(Logged("打开登录界面：Chl"));
+
+    // The platform logged the player in: the anti-addiction check starts for the uid and
+    // its answer (UIAntiSuc) loads the data.
+    auto user = LogInNewPlayer();
+    ASSERT_NE(user, nullptr);
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::UILoginSuc);
+    ASSERT_EQ(account->checks.size(), 1u);
+    EXPECT_EQ(account->checks[0], std::make_pair(std::to_string(user->uid), true));
+    EXPECT_TRUE(Logged("开始检查防沉迷"));
+    EXPECT_EQ(mNet->Of(Api::CMD_USER_DATA).size(), 0u);
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::UIAntiSuc);
+    EXPECT_NE(Qel::UIManager::GetPanel("UIMaskPanel"), nullptr);  // the mask covers the load
+    ASSERT_TRUE(StepUntil([] { return Qel::GlobalGameData::TempData()->NovelInfo != nullptr; }));
+    Step();
+    EXPECT_EQ(Qel::UIManager::GetPanel("UIMaskPanel"), nullptr);
+
+    // Logging out leaves the gate without starting a new login.
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::UILogout);
+    Step(2);
+    EXPECT_EQ(account->logouts, 1);
+    EXPECT_TRUE(Shown(home->mBtnLogin));
+    EXPECT_FALSE(home->PanelBtn->ActiveSelf());
+    EXPECT_EQ(account->channelLogins, 1);
+    // Asked to show the login: the user is forgotten, the gate waits for a tap.
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::UILoginSuc);
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::UIShowLogin);
+    Step(2);
+    EXPECT_EQ(Qel::GlobalGameData::TempData()->UserInfo, nullptr);
+    EXPECT_TRUE(Shown(home->mBtnLogin));
+    EXPECT_EQ(account->channelLogins, 1);
+    ASSERT_TRUE(Tap(home->mBtnLogin->node()));
+    Step(2);
+    EXPECT_EQ(account->channelLogins, 2);
+}
+
+TEST_F(HomePanelTest, UnreadableStoryDataShowsTheOnlyWayOutAndBuildsNothing) {
+    std::ofstream(mData / "CS/FilesCache/read_1.dat", std::ios::trunc)
+        << AesEncryptUtil::Encrypt("{\"chapters\":[", AesEncryptUtil::Key);
+    auto* home = Qel::UIManager::Open<UIHomePanel>();
+    ASSERT_NE(home, nullptr);
+    Step(2);
+    EXPECT_TRUE(home->InitFailed());
+    EXPECT_EQ(home->mBtnLogin, nullptr);
+    EXPECT_EQ(Opened("UILoginPanel"), 0);
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_EQ(PopupText(), UIHomePanel::INIT_FAIL);
+    EXPECT_FALSE(Popup()->BtnCancle->node()->ActiveSelf());
+    TapScreen(Eng::Vec2{20, 20});  // outside does not close it
+    Step(2);
+    ASSERT_NE(Popup(), nullptr);
+    EXPECT_FALSE(Eng::Platform::Get()->QuitRequested());
+    ASSERT_TRUE(Tap(Popup()->BtnSure->node()));
+    Step();
+    EXPECT_TRUE(Eng::Platform::Get()->QuitRequested());
 }
 
 TEST_F(HomePanelTest, LoginLoadsThePlayerDataAndReadAgainFollowsIsReading) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 
+#include "engine/core/Platform.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/io/Paths.h"
 #include "engine/media/Audio.h"
@@ -104,6 +105,7 @@ void HomeTestScene::TearDown() {
     Qel::QelAudioUtils::Instance().StopMusic();
     Qel::QelAudio::Instance().ResetForTests();
     UITestScene::TearDown();
+    Eng::Platform::Set(nullptr);  // a quit asked for by a test ends with it
     Eng::Audio::Shutdown();
     StopServer();
     mNet.reset();
