@@ -204,6 +204,7 @@ TEST_F(HomePanelTest, ContinueDepartsOnceWithinTwoSecondsAndOpensReadingWithoutB
     ASSERT_EQ(mNet->Of(Api::StartRead).size(), 1u);
     EXPECT_FALSE(mNet->Of(Api::StartRead)[0].business.has_value());
     EXPECT_EQ(Opened("UIReadPanel"), 1);
+    EXPECT_TRUE(Qel::QelAudio::Instance().HasClip(UIHomePanel::LEAVE_SOUND));  // the departure's footsteps
 
     // The figure ended its departure to the right and larger; reading opens with the title card.
     const Eng::Vec3 at = home->mIvVantro->Transform().LocalPosition();
