@@ -1,7 +1,8 @@
 // The home screen and the chapter list drawn by the real renderer off screen against the
 // game server: the menu reads on its darkened side of the key picture, the opened card
 // shows its cover in colour while the closed ones are grey. The frames are saved as
-// home_screen.png and chapter_list.png in the working directory for a look by eye.
+// home_screen.png, chapter_list.png and chapter_desc.png in the working directory for a
+// look by eye.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 
 #include "engine/app/SdlBackend.h"
+#include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
@@ -21,6 +23,7 @@
 #include "src/core/panels/UIChapterListPanelData.h"
 #include "src/net/Api.h"
 #include "src/ui/chapter/ItemChapter.h"
+#include "src/ui/chapter/UIChapterDescPanel.h"
 #include "src/ui/chapter/UIChapterListPanel.h"
 #include "src/ui/home/UIHomePanel.h"
 #include "tests/src/ui/HomeTestScene.h"
@@ -105,6 +108,14 @@ TEST_F(HomeRenderTest, HomeMenuAndChapterCardsDrawInTheNightTheme) {
     const float open = Saturation(*cards, ScreenRect(list->Items()[0]->mIvChapterPic->node()));
     const float closed = Saturation(*cards, ScreenRect(list->Items()[1]->mIvChapterPic->node()));
     EXPECT_GT(open, closed * 1.5f) << open << " vs " << closed;
+
+    // The description of the opened chapter on its blurred copy of the list.
+    list->Items()[0]->mBtnDesc->onClick->Invoke();
+    auto* desc = Qel::UIManager::GetPanel<Qel::UIChapterDescPanel>();
+    ASSERT_NE(desc, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return desc->blur_bg_rt != nullptr; }));
+    RunFor(0.5f);
+    EXPECT_TRUE(backend->SaveScreenshot(app->Root(), "chapter_desc.png").ok());
 }
 
 }  // namespace
