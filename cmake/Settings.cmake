@@ -6,3 +6,7 @@ qel_setting(RSA_PUBLIC_KEY_XML "" "RSA public key (XML RSAKeyValue) of RsaUtils.
 qel_setting(DEV_LOGIN_SECRET "qel-development-login-secret" "Secret that signs development login tokens (HMAC-SHA256); empty turns development login off")
 qel_setting(SERVER_ADDR_OUT "http://127.0.0.1:7000/api/v1" "Base address of the production game server (ends in /api/v1)")
 qel_setting(SERVER_ADDR_INNER "http://127.0.0.1:7001/api/v1" "Base address of the LAN test game server (ends in /api/v1)")
+qel_setting(TAP_CLIENT_ID "w7RkZq2NbLx9TmHe4s" "Client id of the TapTap services (SDK set-up, login, anti-addiction game id, analytics)")
+qel_setting(TAP_CLIENT_TOKEN "" "Client token of the TapTap services (40 characters); empty: the SDK is not set up")
+qel_setting(TAP_SERVER_URL "" "Service address of the TapTap services; empty: the SDK is not set up")
+qel_setting(CHAPTER_CODE_ID "" "Placement id of the chapter-unlock rewarded video; empty: the desktop ad uses its own placement")

@@ -16,15 +16,16 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/UIComponents.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/platform/InstallPlatform.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         };
         Qel::InstallResourceFramework();
         Qel::InstallShellUI();
+        Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
