@@ -106,12 +106,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.offload = [](const HttpServerRequest& req) {
         if (req.path == "/healthz") return false;
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
-        std::string_view q = req.query;
-        size_t at = q.rfind("cmd=", 0) == 0 ? 0 : q.find("&cmd=");
-        if (at == std::string_view::npos) return false;  // refused at once
-        std::string_view cmd = q.substr(q[at] == '&' ? at + 5 : at + 4);
-        cmd = cmd.substr(0, cmd.find('&'));
-        return cmd != "1000" && cmd != "1010";
+        return ApiServer::NeedsWorker(req);
     };
     // The API needs the bound port for its fallback address, so it is made after binding.
     ApiServerOptions api;
@@ -122,6 +117,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     api.publicUrl = options.publicUrl;
     api.loginLimits.perAccount = options.loginAttemptsPerAccount;
     api.loginLimits.perAddress = options.loginAttemptsPerAddress;
+    api.clock = options.clock;
     mImpl->files = std::make_unique<FileResponder>(options.content / "files");
     std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     auto st = mImpl->http.Start(http);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,7 @@ struct GameServerOptions {
     std::shared_ptr<ILoginVerifier> verifier;  // outside-login verifier; null = the built-in one
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address
+    std::function<int64_t()> clock;            // request time, seconds since 1970; null = the system clock
 };
 
 class GameServer {

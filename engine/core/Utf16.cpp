@@ -160,35 +160,4 @@ std::string SanitizeUtf8(std::string_view utf8) {
     return out;
 }
 
-bool IsBlank(char32_t cp) {
-    if (cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || cp == 0x85 || cp == 0xA0 || cp == 0x1680) return true;
-    if (cp >= 0x2000 && cp <= 0x200A) return true;
-    return cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000 || cp == 0xFEFF;
-}
-
-std::string RemoveBlanks(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        const size_t start = pos;
-        const char32_t cp = DecodeUtf8(utf8, pos);
-        if (!IsBlank(cp)) out.append(utf8.substr(start, pos - start));
-    }
-    return out;
-}
-
-std::string TrimBlanks(std::string_view utf8) {
-    size_t first = std::string_view::npos, last = 0, pos = 0;
-    while (pos < utf8.size()) {
-        const size_t start = pos;
-        if (!IsBlank(DecodeUtf8(utf8, pos))) {
-            if (first == std::string_view::npos) first = start;
-            last = pos;
-        }
-    }
-    if (first == std::string_view::npos) return "";
-    return std::string(utf8.substr(first, last - first));
-}
-
 }  // namespace Eng

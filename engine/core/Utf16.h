@@ -36,12 +36,4 @@ char32_t DecodeUtf8(std::string_view utf8, size_t& pos);
 // Appends the UTF-8 form of `cp` (surrogates and values above U+10FFFF become U+FFFD).
 void AppendUtf8(std::string& out, char32_t cp);
 
-// True for a blank: the white-space code points of Unicode (ASCII blanks and line breaks,
-// U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000) and U+FEFF.
-bool IsBlank(char32_t cp);
-// The text with every blank removed.
-std::string RemoveBlanks(std::string_view utf8);
-// The text without leading and trailing blanks.
-std::string TrimBlanks(std::string_view utf8);
-
 }  // namespace Eng

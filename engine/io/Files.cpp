@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -19,15 +20,15 @@ std::string Describe(const std::filesystem::path& path, const char* what, int er
     return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Writes all of `bytes`, retrying short writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes, int& err) {
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
             return false;
         }
         p += n;
@@ -35,8 +36,6 @@ bool WriteAll(int fd, std::string_view bytes, int& err) {
     }
     return true;
 }
-
-}  // namespace
 
 Result<std::string> ReadFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -87,7 +86,8 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
     bool replacing = ::stat(path.c_str(), &old) == 0;
 
     int err = 0;
-    bool good = WriteAll(fd, bytes, err);
+    bool good = WriteAll(fd, bytes);
+    if (!good) err = errno;
     if (good && replacing && ::fchmod(fd, old.st_mode & 07777) != 0) {
         err = errno;
         good = false;
@@ -109,11 +109,68 @@ Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes
         return Fail(Describe(path, "cannot write", err));
     }
     // The rename itself is durable only once the directory is synced.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    (void)SyncDir(dir);
+    return {};
+}
+
+Status WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return Fail(Describe(path, "cannot create", errno));
+    int err = 0;
+    if (!WriteAll(fd, bytes)) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) return Fail(Describe(path, "cannot write", err));
+    return {};
+}
+
+Status SyncFileSystem(const std::filesystem::path& path) {
+#if defined(__linux__)
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(Describe(path, "cannot open", errno));
+    int rc = ::syncfs(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) return Fail(Describe(path, "cannot sync the filesystem of", err));
+#else
+    (void)path;
+    ::sync();
+#endif
+    return {};
+}
+
+Status SyncDir(const std::filesystem::path& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Fail(Describe(dir, "cannot open", errno));
+    int rc = ::fsync(fd);
+    int err = errno;
+    ::close(fd);
+    if (rc != 0) return Fail(Describe(dir, "cannot sync", err));
+    return {};
+}
+
+Status ReplaceDir(const std::filesystem::path& fresh, const std::filesystem::path& target) {
+    std::error_code ec;
+    if (!std::filesystem::exists(target, ec)) {
+        if (::rename(fresh.c_str(), target.c_str()) != 0)
+            return Fail(Describe(target, "cannot create", errno));
+        return {};
     }
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return {};
+    if (errno != EINVAL && errno != ENOSYS) return Fail(Describe(target, "cannot replace", errno));
+#endif
+    // No exchange here: move the old folder aside, then the new one in.
+    std::filesystem::path aside = fresh;
+    aside += ".old";
+    std::filesystem::remove_all(aside, ec);
+    if (::rename(target.c_str(), aside.c_str()) != 0)
+        return Fail(Describe(target, "cannot move aside", errno));
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        (void)::rename(aside.c_str(), target.c_str());
+        return Fail(Describe(target, "cannot replace", err));
+    }
+    if (::rename(aside.c_str(), fresh.c_str()) != 0) std::filesystem::remove_all(aside, ec);
     return {};
 }
 

@@ -14,6 +14,8 @@
 #include <map>
 #include <mutex>
 
+#include "engine/core/Strings.h"
+
 namespace Eng {
 
 namespace {
@@ -51,13 +53,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && StartsWithNoCase(a, b);
-}
-
-std::string Trim(std::string_view s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
 }
 
 void UpdateTotal(Transfer& t) {
@@ -101,7 +96,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         // A new answer (after a redirect or "100 Continue") replaces the headers so far.
         t.response.headers.clear();
     } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
-        t.response.headers.emplace_back(Trim(line.substr(0, colon)), Trim(line.substr(colon + 1)));
+        t.response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                        std::string(Trim(line.substr(colon + 1))));
     }
     return n;
 }
@@ -196,7 +192,8 @@ struct HttpClient::Impl {
                 t.response.error =
                     "answer body larger than " + std::to_string(t.request.maxBodyBytes) + " bytes";
             } else {
-                t.response.error = t.errorBuffer[0] ? Trim(t.errorBuffer) : curl_easy_strerror(result);
+                t.response.error =
+                    t.errorBuffer[0] ? std::string(Trim(t.errorBuffer)) : curl_easy_strerror(result);
             }
         }
         Release(t);

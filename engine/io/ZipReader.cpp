@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "engine/io/Files.h"
 #include "engine/io/Paths.h"
 
 namespace fs = std::filesystem;
@@ -71,19 +72,6 @@ std::string OpenError(int code) {
 bool NamesRootOnly(std::string_view name) {
     if (name.find("..") != std::string_view::npos) return false;
     return name.find_first_not_of("./\\") == std::string_view::npos;
-}
-
-bool WriteAll(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -236,7 +224,7 @@ Status ZipReader::ExtractAll(const fs::path& root, const Progress& onProgress,
                 return Fail(mImpl->label + ": damaged entry " + e.name + ": " + why);
             }
             if (n == 0) break;
-            if (!WriteAll(fd, buf.data(), static_cast<size_t>(n))) {
+            if (!WriteAll(fd, std::string_view(buf.data(), static_cast<size_t>(n)))) {
                 std::string why = std::strerror(errno);
                 ::close(fd);
                 return Fail("cannot write " + targets[i].string() + ": " + why);

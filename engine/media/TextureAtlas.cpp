@@ -5,16 +5,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/core/Strings.h"
+
 namespace Eng {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
 
 // Comma-separated integers; false when a part is not a number.
 bool Ints(const std::string& value, std::vector<int>& out) {
@@ -22,7 +17,7 @@ bool Ints(const std::string& value, std::vector<int>& out) {
     std::stringstream ss(value);
     std::string part;
     while (std::getline(ss, part, ',')) {
-        std::string t = Trim(part);
+        std::string t(Trim(part));
         char* end = nullptr;
         long v = std::strtol(t.c_str(), &end, 10);
         if (t.empty() || *end) return false;
@@ -43,7 +38,7 @@ Result<TextureAtlas> TextureAtlas::Parse(std::string_view text) {
     std::vector<int> nums;
     while (std::getline(in, raw)) {
         ++lineNo;
-        std::string line = Trim(raw);
+        std::string line(Trim(raw));
         if (line.empty()) {
             inPage = false;
             region = nullptr;
@@ -65,8 +60,8 @@ Result<TextureAtlas> TextureAtlas::Parse(std::string_view text) {
             region->page = static_cast<int>(atlas.mPages.size()) - 1;
             continue;
         }
-        std::string key = Trim(line.substr(0, colon));
-        std::string value = Trim(line.substr(colon + 1));
+        std::string key(Trim(line.substr(0, colon)));
+        std::string value(Trim(line.substr(colon + 1)));
         auto bad = [&] { return Fail("atlas: line " + std::to_string(lineNo) + ": bad value for " + key); };
         if (!region) {
             AtlasPage& page = atlas.mPages.back();

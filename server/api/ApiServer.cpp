@@ -32,21 +32,73 @@ bool ValidUtf8(std::string_view s) {
     return true;
 }
 
-constexpr int COMMANDS[] = {1000, 1010, 1100, 1101, 1103, 2000, 2010, 2025, 2100,
-                            2115, 2130, 2160, 2165, 2205, 2230, 2240, 2245};
-
-bool Known(int cmd) {
-    for (int c : COMMANDS)
-        if (c == cmd) return true;
-    return false;
-}
-
-// Every command from 2000 on acts for a player.
-bool NeedsPlayer(int cmd) {
-    return cmd >= 2000;
+// The command number of a parsed query string, or the refusal: every common parameter is
+// there, none is named twice (the decoded names count: "c%6Dd" is "cmd"), and cmd is a number.
+Eng::Result<int> ReadCommand(const FormFields& query) {
+    for (size_t i = 0; i < query.size(); ++i) {
+        for (size_t k = 0; k < i; ++k)
+            if (query[k].first == query[i].first)
+                return Eng::Fail("query parameter " + query[i].first + " is given twice");
+    }
+    for (const char* name : COMMON) {
+        if (!FormCodec::Find(query, name)) return Eng::Fail(std::string("missing query parameter ") + name);
+    }
+    int64_t n = 0;
+    std::string cmd = *FormCodec::Find(query, "cmd");
+    if (!ParseInt(cmd, n) || n <= 0 || n > 99999)
+        return Eng::Fail("query parameter cmd must be a command number");
+    return static_cast<int>(n);
 }
 
 }  // namespace
+
+// One command: its number, its name in the client's protocol, whether it acts for a
+// logged-in player (the session is then checked before it runs), whether it is answered from
+// memory alone (then right on the network thread), and what answers it.
+struct ApiServer::Command {
+    int id;                                       // command number
+    const char* name;                             // protocol name
+    bool needsPlayer;                             // needs the session of the request's uid
+    bool fromMemory;                              // answered from memory alone: no database, no disk
+    ApiReply (*answer)(ApiServer&, ApiRequest&);  // the handler
+};
+
+const ApiServer::Command* ApiServer::FindCommand(int cmd) {
+    // Every command, read by both validation and dispatch: a new command is one line here.
+    using A = ApiServer&;
+    using R = ApiRequest&;
+    static const Command COMMANDS[] = {
+        {1000, "CheckUpdate", false, true, [](A a, R r) { return a.mUpdates.CheckUpdate(r); }},
+        {1010, "CMD_Announcement", false, true, [](A a, R r) { return a.mUpdates.Announcement(r); }},
+        {1100, "UserRegister", false, false, [](A a, R r) { return a.mAccounts.Register(r); }},
+        {1101, "UserLogin", false, false, [](A a, R r) { return a.mAccounts.Login(r); }},
+        {1103, "OtherLogin", false, false, [](A a, R r) { return a.mAccounts.OtherLogin(r); }},
+        {2000, "CMD_USER_DATA", true, false, [](A a, R r) { return a.mStory.UserData(r); }},
+        {2010, "CMD_NOVELINFO", true, false, [](A a, R r) { return a.mStory.NovelInfo(r); }},
+        {2025, "CMD_UNLOCK_CHAPTER", true, false, [](A a, R r) { return a.mStory.UnlockChapter(r); }},
+        {2100, "StartRead", true, false, [](A a, R r) { return a.mStory.StartRead(r); }},
+        {2115, "NextChapter", true, false, [](A a, R r) { return a.mStory.NextChapter(r); }},
+        {2130, "CMD_ASYNC_STORE", true, false, [](A a, R r) { return a.mStory.AsyncStore(r); }},
+        {2160, "CMD_COLLECT_PROP", true, false, [](A a, R r) { return a.mStory.CollectProp(r); }},
+        {2165, "CMD_UNLOCK_PROP", true, false, [](A a, R r) { return a.mStory.UnlockProp(r); }},
+        {2205, "CommitOption", true, false, [](A a, R r) { return a.mStory.CommitOption(r); }},
+        {2230, "CMD_BRANCH_CHECK/CMD_ROLE_CHECK", true, false, [](A a, R r) { return a.mStory.Check(r); }},
+        {2240, "CMD_UNLOCK_ROLE", true, false, [](A a, R r) { return a.mStory.UnlockRole(r); }},
+        {2245, "CMD_UNLOCKED_ROLE", true, false, [](A a, R r) { return a.mStory.UnlockedRoles(r); }},
+    };
+    for (const auto& c : COMMANDS)
+        if (c.id == cmd) return &c;
+    return nullptr;
+}
+
+bool ApiServer::NeedsWorker(const HttpServerRequest& request) {
+    // What Handle refuses before dispatch is answered from memory as well.
+    if (request.method != "POST" || request.bodyTooLarge) return false;
+    auto cmd = ReadCommand(FormCodec::Parse(request.query));
+    if (!cmd.ok()) return false;
+    const Command* command = FindCommand(cmd.value());
+    return command && !command->fromMemory;
+}
 
 ApiServer::ApiServer(ApiServerOptions options)
     : mOptions(options),
@@ -68,9 +120,10 @@ std::string ApiServer::Envelope(const ApiReply& reply) {
 HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
     auto started = std::chrono::steady_clock::now();
     ApiRequest req;
-    req.now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+    req.now = mOptions.clock ? mOptions.clock()
+                             : std::chrono::duration_cast<std::chrono::seconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count();
     req.peer = request.peer;
     req.host = request.Header("Host");
     ApiReply reply;
@@ -85,24 +138,12 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
             break;
         }
         req.query = FormCodec::Parse(request.query);
-        std::string missing;
-        for (const char* name : COMMON) {
-            if (!FormCodec::Find(req.query, name)) {
-                missing = name;
-                break;
-            }
-        }
-        if (!missing.empty()) {
-            refuse("missing query parameter " + missing);
+        auto cmd = ReadCommand(req.query);
+        if (!cmd.ok()) {
+            refuse(cmd.error());
             break;
         }
-        int64_t n = 0;
-        std::string cmd = *FormCodec::Find(req.query, "cmd");
-        if (!ParseInt(cmd, n) || n <= 0 || n > 99999) {
-            refuse("query parameter cmd must be a command number");
-            break;
-        }
-        req.cmd = static_cast<int>(n);
+        req.cmd = cmd.value();
         std::string uid = *FormCodec::Find(req.query, "uid");
         if (!uid.empty() && (!ParseInt(uid, req.uid) || req.uid <= 0 || req.uid > 0x7fffffff)) {
             req.uid = 0;
@@ -145,48 +186,12 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
 }
 
 ApiReply ApiServer::Dispatch(ApiRequest& req) {
-    if (!Known(req.cmd)) return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
-    if (NeedsPlayer(req.cmd)) {
+    const Command* command = FindCommand(req.cmd);
+    if (!command) return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
+    if (command->needsPlayer) {
         if (auto refused = mAccounts.Authenticate(req)) return *refused;
     }
-    switch (req.cmd) {
-        case 1000:
-            return mUpdates.CheckUpdate(req);
-        case 1010:
-            return mUpdates.Announcement(req);
-        case 1100:
-            return mAccounts.Register(req);
-        case 1101:
-            return mAccounts.Login(req);
-        case 1103:
-            return mAccounts.OtherLogin(req);
-        case 2000:
-            return mStory.UserData(req);
-        case 2010:
-            return mStory.NovelInfo(req);
-        case 2025:
-            return mStory.UnlockChapter(req);
-        case 2100:
-            return mStory.StartRead(req);
-        case 2115:
-            return mStory.NextChapter(req);
-        case 2130:
-            return mStory.AsyncStore(req);
-        case 2160:
-            return mStory.CollectProp(req);
-        case 2165:
-            return mStory.UnlockProp(req);
-        case 2205:
-            return mStory.CommitOption(req);
-        case 2230:
-            return mStory.Check(req);
-        case 2240:
-            return mStory.UnlockRole(req);
-        case 2245:
-            return mStory.UnlockedRoles(req);
-        default:
-            return ApiReply::Refuse("unknown command " + std::to_string(req.cmd));
-    }
+    return command->answer(*this, req);
 }
 
 }  // namespace Qel::Server

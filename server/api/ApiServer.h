@@ -5,6 +5,7 @@
 // One log line per request: command, uid, code and duration, never a field's value.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ struct ApiServerOptions {
     std::string publicUrl;                           // address for archive URLs ("" = from Host)
     std::string fallbackUrl;                         // the listening address
     AccountService::Limits loginLimits;              // login throttling
+    std::function<int64_t()> clock;                  // request time, seconds since 1970; null = system clock
 };
 
 class ApiServer {
@@ -33,8 +35,15 @@ public:
     HttpServerResponse Handle(const HttpServerRequest& request);
     // The envelope text for an answer.
     static std::string Envelope(const ApiReply& reply);
+    // Whether answering this request may wait (database, password hashing, files), so that
+    // it belongs on a worker thread; false for what is answered from memory: the update check,
+    // the announcement, and every refusal before dispatch. Reads the query as Handle does.
+    static bool NeedsWorker(const HttpServerRequest& request);
 
 private:
+    struct Command;  // an entry of the command table
+    // The command with this number; null when there is none.
+    static const Command* FindCommand(int cmd);
     ApiReply Dispatch(ApiRequest& req);
 
     ApiServerOptions mOptions;  // as given

@@ -1,8 +1,7 @@
-// Encrypted request fields over Eng::Crypto.
+// Encrypted request fields over the game's payload cipher (AesEncryptUtil).
 #include "server/api/PayloadCipher.h"
 
-#include "engine/io/Crypto.h"
-#include "qel_build_settings.h"
+#include "src/data/AesEncryptUtil.h"
 
 namespace Qel::Server {
 
@@ -11,24 +10,25 @@ Eng::Result<std::string> PayloadCipher::Decrypt(std::string_view text, std::stri
     std::string fixed(text);
     for (char& c : fixed)
         if (c == ' ') c = '+';
-    auto bytes = Eng::Crypto::Base64Decode(fixed);
-    if (!bytes.ok()) return Eng::Fail("not Base64");
-    auto plain = Eng::Crypto::AesDecrypt(bytes.value(), Eng::Crypto::Md5(keyText));
-    if (!plain.ok()) return Eng::Fail("cannot be decrypted with the key");
+    auto plain = AesEncryptUtil::Decrypt(fixed, keyText);
+    if (!plain.ok()) {
+        // The refusal tells the caller which half was wrong, never more.
+        bool base64 = plain.error().rfind("Base64", 0) == 0;
+        return Eng::Fail(base64 ? "not Base64" : "cannot be decrypted with the key");
+    }
     return plain;
 }
 
 std::string PayloadCipher::Encrypt(std::string_view plain, std::string_view keyText) {
-    auto c = Eng::Crypto::AesEncrypt(plain, Eng::Crypto::Md5(keyText));
-    return c.ok() ? Eng::Crypto::Base64Encode(c.value()) : std::string();
+    return AesEncryptUtil::Encrypt(plain, keyText);
 }
 
 std::string_view PayloadCipher::DataKey() {
-    return BuildSettings::DATA_KEY;
+    return AesEncryptUtil::Key;
 }
 
 std::string_view PayloadCipher::LoginKey() {
-    return BuildSettings::LOGIN_KEY;
+    return AesEncryptUtil::LoginKey;
 }
 
 }  // namespace Qel::Server

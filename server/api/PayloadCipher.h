@@ -1,5 +1,7 @@
-// Qel::Server::PayloadCipher: the encrypted request fields (Base64 of AES-128-ECB/PKCS#7
-// under the MD5 of a key text), with the data key and the login key of the build settings.
+// Qel::Server::PayloadCipher: the encrypted request fields, a thin layer over the game's
+// payload cipher AesEncryptUtil (Base64 of AES-128-ECB/PKCS#7 under the MD5 of a key text)
+// that adds the form's blank-for-"+" repair and short refusal texts, with the data key and
+// the login key of the build settings.
 #pragma once
 
 #include <string>

@@ -177,7 +177,7 @@ ApiReply StoryService::NovelInfo(const ApiRequest& req) {
     info.roleid = mRules->LeadRoleId();
     info.title = mRules->Title();
     info.intro = mRules->Intro();
-    if (const auto* dat = mRelease->Newest(2, -1)) info.resversion = dat->resversion;
+    if (const auto* dat = mRelease->Newest(eResPType::Dat, -1)) info.resversion = dat->resversion;
     if (info.roleid > 0) {
         info.leadrole = std::make_shared<JRoleDataInfo>();
         info.leadrole->roleid = info.roleid;
@@ -445,14 +445,16 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
     if (!roleid.ok()) return ApiReply::Refuse(roleid.error());
     auto conid = req.IntField("conid");
     if (!conid.ok()) return ApiReply::Refuse(conid.error());
-    if (type.value() != 101 && type.value() != 102) return ApiReply::Refuse("field type must be 101 or 102");
+    const auto kind = static_cast<eConType>(type.value());
+    if (kind != eConType::ChangeCharacter101 && kind != eConType::RecoverCharacter102)
+        return ApiReply::Refuse("field type must be 101 or 102");
     const RuleChapter* chapter = mRules->Chapter(static_cast<int>(chapterid.value()));
     if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(chapterid.value()));
     if (!mRules->Role(static_cast<int>(roleid.value()))) {
         return ApiReply::Refuse("unknown role " + std::to_string(roleid.value()));
     }
     const RuleRoleCheck* rule = chapter->RoleCheck(static_cast<int>(conid.value()));
-    if (type.value() == 101 && (!rule || rule->type != 101)) {
+    if (kind == eConType::ChangeCharacter101 && (!rule || rule->type != eConType::ChangeCharacter101)) {
         return ApiReply::Refuse("item " + std::to_string(conid.value()) + " renames no role");
     }
     if (rule && rule->roleid != roleid.value()) return ApiReply::Refuse("item names another role");
@@ -461,7 +463,7 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
     auto st =
         mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
                           int id = static_cast<int>(roleid.value());
-                          if (type.value() == 101) {
+                          if (kind == eConType::ChangeCharacter101) {
                               TRY_STATUS(Store::SetRoleName(tx, req.uid, id, rule->rolename));
                           } else {
                               TRY_STATUS(Store::DeleteRoleName(tx, req.uid, id));

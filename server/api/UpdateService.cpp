@@ -92,7 +92,7 @@ UpdateService::UpdateService(std::shared_ptr<const ReleaseManifest> release, std
     for (const auto& a : mRelease->Archives()) {
         OJson child = OJson::object();
         child["resversion"] = a.resversion;
-        child["ptype"] = a.ptype;
+        child["ptype"] = static_cast<int>(a.ptype);
         child["remark"] = a.remark;
         child["respath"] = "";
         child["resname"] = a.resname;
@@ -111,18 +111,28 @@ std::string UpdateService::BaseUrl(const ApiRequest& req) const {
 }
 
 ApiReply UpdateService::CheckUpdate(const ApiRequest& req) {
-    int installed[4] = {0, 0, 0, 0};
-    const char* fields[4] = {nullptr, "resversion", "datversion", "hddversion"};
-    for (int kind = 1; kind <= 3; ++kind) {
-        auto v = req.IntField(fields[kind]);
+    // The archive kinds in the order of the answer, with the field of the installed version
+    // and the answer's key.
+    struct Kind {
+        eResPType ptype;               // archive kind
+        const char* field;             // installed version in the request
+        const char* name;              // key in "resinfo"
+        const ReleaseArchive* newest;  // what to announce; null when nothing newer
+    } kinds[] = {{eResPType::Res, "resversion", "res", nullptr},
+                 {eResPType::Dat, "datversion", "dat", nullptr},
+                 {eResPType::Hdd, "hddversion", "hdd", nullptr}};
+    int installed[3] = {0, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        auto v = req.IntField(kinds[i].field);
         if (!v.ok()) return ApiReply::Refuse(v.error());
-        installed[kind] = static_cast<int>(v.value());
+        installed[i] = static_cast<int>(v.value());
     }
-    const ReleaseArchive* newest[4] = {nullptr, nullptr, nullptr, nullptr};
     bool any = false;
-    for (int kind = 1; kind <= 3; ++kind) {
-        newest[kind] = mRelease->Newest(kind, installed[kind]);
-        any = any || newest[kind];
+    const ReleaseArchive* newData = nullptr;
+    for (size_t i = 0; i < 3; ++i) {
+        kinds[i].newest = mRelease->Newest(kinds[i].ptype, installed[i]);
+        any = any || kinds[i].newest;
+        if (kinds[i].ptype == eResPType::Dat) newData = kinds[i].newest;
     }
     std::string data;
     data.reserve(2048);
@@ -135,24 +145,23 @@ ApiReply UpdateService::CheckUpdate(const ApiRequest& req) {
         data += "null";
     } else {
         std::string base = BaseUrl(req);
-        const char* names[4] = {nullptr, "res", "dat", "hdd"};
         const auto& archives = mRelease->Archives();
-        for (int kind = 1; kind <= 3; ++kind) {
-            data += kind == 1 ? "{\"" : ",\"";
-            data += names[kind];
+        for (const auto& kind : kinds) {
+            data += &kind == kinds ? "{\"" : ",\"";
+            data += kind.name;
             data += "\":";
-            if (!newest[kind]) {
+            if (!kind.newest) {
                 data += "null";
                 continue;
             }
-            const auto& pre = mArchiveJson[static_cast<size_t>(newest[kind] - archives.data())];
+            const auto& pre = mArchiveJson[static_cast<size_t>(kind.newest - archives.data())];
             data += pre.first;
             data += OJson(base + pre.second).dump();
             data += '}';
         }
         // The package file names matter only when a new data archive comes.
         data += ",\"files\":";
-        data += newest[2] ? mFilesJson : "null";
+        data += newData ? mFilesJson : "null";
         data += '}';
     }
     data += ",\"serverlist\":";

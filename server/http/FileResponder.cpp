@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/Strings.h"
 #include "engine/io/Paths.h"
 
 namespace Qel::Server {
@@ -22,12 +23,6 @@ bool ParseInt(std::string_view s, int64_t& out) {
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && out >= 0;
-}
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
 }
 
 }  // namespace
@@ -61,7 +56,7 @@ HttpServerResponse FileResponder::Answer(const HttpServerRequest& request, std::
     res.headOnly = head;
 
     std::string inm = request.Header("If-None-Match");
-    if (!inm.empty() && (Trim(inm) == etag || Trim(inm) == "*")) {
+    if (!inm.empty() && (Eng::Trim(inm) == etag || Eng::Trim(inm) == "*")) {
         res.status = 304;
         res.headOnly = true;
         return res;
@@ -69,19 +64,20 @@ HttpServerResponse FileResponder::Answer(const HttpServerRequest& request, std::
 
     std::string range = request.Header("Range");
     std::string ifRange = request.Header("If-Range");
-    if (!range.empty() && !ifRange.empty() && Trim(ifRange) != etag) range.clear();  // changed: whole file
+    if (!range.empty() && !ifRange.empty() && Eng::Trim(ifRange) != etag)
+        range.clear();  // changed: whole file
     res.file = path;
     if (range.empty()) return res;
 
-    std::string_view spec = Trim(range);
+    std::string_view spec = Eng::Trim(range);
     if (spec.substr(0, 6) != "bytes=" || spec.find(',') != std::string_view::npos) {
         return res;  // other units and multiple ranges: the whole file
     }
     spec.remove_prefix(6);
     size_t dash = spec.find('-');
     if (dash == std::string_view::npos) return res;
-    std::string_view a = Trim(spec.substr(0, dash));
-    std::string_view b = Trim(spec.substr(dash + 1));
+    std::string_view a = Eng::Trim(spec.substr(0, dash));
+    std::string_view b = Eng::Trim(spec.substr(dash + 1));
     int64_t first = 0;
     int64_t last = size - 1;
     bool valid = true;

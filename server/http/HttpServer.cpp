@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include <spdlog/spdlog.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -44,6 +45,11 @@ struct HttpServer::Impl {
 namespace {
 
 constexpr auto READ_TIMEOUT = std::chrono::seconds(30);
+// The request line with the header fields may take this many bytes, and so may the trailer
+// fields of a chunked body: the parser limits only the header, but everything it has not
+// consumed yet waits in the read buffer, which holds no more. (Beast would throw on a single
+// field of 64 KiB.) A fuller buffer ends the connection like an over-long header.
+constexpr size_t HEADER_LIMIT = 32 * 1024;
 constexpr auto WRITE_TIMEOUT = std::chrono::seconds(300);
 
 class Session : public std::enable_shared_from_this<Session> {
@@ -63,7 +69,7 @@ private:
         // Bodies up to four times the limit are read to the end so that the client gets a
         // proper answer; beyond that the connection is answered and closed.
         mParser->body_limit(mImpl->opts.maxBodyBytes * 4);
-        mParser->header_limit(32 * 1024);
+        mParser->header_limit(HEADER_LIMIT);
         mStream.expires_after(READ_TIMEOUT);
         http::async_read(mStream, mBuffer, *mParser,
                          [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
@@ -92,8 +98,9 @@ private:
         }
         bool keepAlive = !tooLarge && msg.keep_alive();
         unsigned version = msg.version();
+        const bool offload = !mImpl->opts.offload || mImpl->opts.offload(req);
         mImpl->inFlight.fetch_add(1);
-        if (mImpl->opts.offload && !mImpl->opts.offload(req)) {
+        if (!offload) {
             HttpServerResponse res;
             try {
                 res = mImpl->opts.handler(req);
@@ -223,7 +230,7 @@ private:
     }
 
     beast::tcp_stream mStream;                                       // the connection
-    beast::flat_buffer mBuffer;                                      // read buffer, kept across requests
+    beast::flat_buffer mBuffer{HEADER_LIMIT};                        // read buffer, kept across requests
     std::optional<http::request_parser<http::string_body>> mParser;  // the request being read
     HttpServer::Impl* mImpl;                                         // the owning server
     std::string mPeer;                                               // remote address
@@ -281,7 +288,20 @@ Eng::Status HttpServer::Start(HttpServerOptions options) {
     mImpl->Accept();
     for (auto& ctx : mImpl->contexts) {
         net::io_context* c = ctx.get();
-        mImpl->threads.emplace_back([c] { c->run(); });
+        mImpl->threads.emplace_back([c] {
+            // A throw out of one connection's handler unwinds only that handler (and with it
+            // the connection); the thread goes on serving the others.
+            for (;;) {
+                try {
+                    c->run();
+                    return;
+                } catch (const std::exception& e) {
+                    spdlog::error("network thread: a connection failed: {}", e.what());
+                } catch (...) {
+                    spdlog::error("network thread: a connection failed");
+                }
+            }
+        });
     }
     mImpl->running = true;
     return {};

@@ -1,6 +1,9 @@
 // SQLite backend of the server's storage.
 #include "server/store/SqliteConnection.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace Qel::Server {
@@ -15,13 +18,24 @@ Eng::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std:
         sqlite3_close(db);
         return Eng::Fail("cannot open database " + file.string() + ": " + msg);
     }
-    sqlite3_busy_timeout(db, 5000);
+    constexpr int BUSY_MS = 5000;
+    sqlite3_busy_timeout(db, BUSY_MS);
     std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db));
     // Checkpoints run on the database's own thread (Database), not inside a request's commit.
     std::string pragmas =
         "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA wal_autocheckpoint=0; PRAGMA synchronous=";
     pragmas += synchronousFull ? "FULL;" : "NORMAL;";
+    // Switching a fresh file to WAL takes it whole, and SQLite skips the busy wait when another
+    // connection's write could deadlock with it (processes starting together): so it waits here
+    // for as long as the busy timeout. The pragmas are idempotent.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_MS);
+    auto pause = std::chrono::milliseconds(5);
     auto st = conn->RunScript(pragmas);
+    while (!st.ok() && conn->LastFailureRetryable() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+        st = conn->RunScript(pragmas);
+    }
     if (!st.ok()) return Eng::Fail(st.error());
     return conn;
 }

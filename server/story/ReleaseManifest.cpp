@@ -54,8 +54,9 @@ Eng::Result<ReleaseManifest> ReleaseManifest::Load(const std::filesystem::path& 
             const Json& a = (*archives)[i];
             if (!a.is_object()) return Eng::Fail(p + " must be an object");
             ReleaseArchive ar;
+            int ptype = 0;
             try {
-                ar.ptype = a.at("ptype").get<int>();
+                ptype = a.at("ptype").get<int>();
                 ar.resversion = a.at("resversion").get<int>();
                 ar.file = a.at("file").get<std::string>();
                 ar.resname = a.value("resname", ar.file);
@@ -65,7 +66,9 @@ Eng::Result<ReleaseManifest> ReleaseManifest::Load(const std::filesystem::path& 
             } catch (const std::exception& e) {
                 return Eng::Fail(p + ": " + e.what());
             }
-            if (ar.ptype < 1 || ar.ptype > 3) return Eng::Fail(p + ".ptype must be 1, 2 or 3");
+            ar.ptype = static_cast<eResPType>(ptype);
+            if (ar.ptype != eResPType::Res && ar.ptype != eResPType::Dat && ar.ptype != eResPType::Hdd)
+                return Eng::Fail(p + ".ptype must be 1, 2 or 3");
             auto path = Eng::ConfinedPath(filesDir, ar.file);
             if (!path.ok()) return Eng::Fail(p + ".file: " + path.error());
             auto bytes = Eng::ReadFile(path.value());
@@ -87,7 +90,7 @@ Eng::Result<ReleaseManifest> ReleaseManifest::Load(const std::filesystem::path& 
     return m;
 }
 
-const ReleaseArchive* ReleaseManifest::Newest(int ptype, int installed) const {
+const ReleaseArchive* ReleaseManifest::Newest(eResPType ptype, int installed) const {
     const ReleaseArchive* best = nullptr;
     for (const auto& a : mArchives) {
         if (a.ptype == ptype && a.resversion > installed && (!best || a.resversion > best->resversion))

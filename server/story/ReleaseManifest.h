@@ -11,18 +11,19 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "src/data/JCheckUpdate.h"
 
 namespace Qel::Server {
 
 // One downloadable archive.
 struct ReleaseArchive {
-    int ptype = 0;         // 1 art resources, 2 story data, 3 repair
-    int resversion = 0;    // version it brings
-    std::string file;      // path under the files folder (also the URL path under /files/)
-    std::string resname;   // file name on the device
-    std::string remark;    // note, carried
-    std::string filehash;  // MD5, 32 lower-case hex digits
-    int64_t filesize = 0;  // bytes
+    eResPType ptype = eResPType::None;  // Res art resources, Dat story data, Hdd repair
+    int resversion = 0;                 // version it brings
+    std::string file;                   // path under the files folder (also the URL path under /files/)
+    std::string resname;                // file name on the device
+    std::string remark;                 // note, carried
+    std::string filehash;               // MD5, 32 lower-case hex digits
+    int64_t filesize = 0;               // bytes
 };
 
 class ReleaseManifest {
@@ -34,7 +35,7 @@ public:
     static ReleaseManifest Empty();
 
     // The newest archive of a kind whose version is above `installed`; null when none.
-    const ReleaseArchive* Newest(int ptype, int installed) const;
+    const ReleaseArchive* Newest(eResPType ptype, int installed) const;
 
     const std::string& ConfigJson() const { return mConfigJson; }  // JConfigData object text
     int MinVersionCode() const { return mMinVersionCode; }         // below it the app must update

@@ -196,10 +196,12 @@ Eng::Result<StoryRules> StoryRules::Parse(std::string_view text) {
                 std::string bp = p + ".rolechecks[" + std::to_string(j) + "]";
                 const Json& b = (*checks)[j];
                 if (!b.is_object()) return Eng::Fail(bp + ": must be an object");
-                RuleRoleCheck check{rd.Int(b, "conid", bp, 0, true), rd.Int(b, "type", bp, 0, true),
+                RuleRoleCheck check{rd.Int(b, "conid", bp, 0, true),
+                                    static_cast<eConType>(rd.Int(b, "type", bp, 0, true)),
                                     rd.Int(b, "roleid", bp, 0, true), rd.Text(b, "rolename", bp)};
-                if (check.type != 101 && check.type != 102) rd.Fail(bp + ".type", "must be 101 or 102");
-                if (check.type == 101 && check.rolename.empty())
+                if (check.type != eConType::ChangeCharacter101 && check.type != eConType::RecoverCharacter102)
+                    rd.Fail(bp + ".type", "must be 101 or 102");
+                if (check.type == eConType::ChangeCharacter101 && check.rolename.empty())
                     rd.Fail(bp + ".rolename", "a rename needs a name");
                 ch.rolechecks.push_back(std::move(check));
             }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "src/data/JConInfo.h"
 
 namespace Qel::Server {
 
@@ -37,12 +38,13 @@ struct RuleBranchCheck {
     std::vector<int> noneOf;  // holds when none of these was chosen
 };
 
-// A role-name item: 101 renames the role to `rolename`, 102 restores its own name.
+// A role-name item: ChangeCharacter101 renames the role to `rolename`,
+// RecoverCharacter102 restores its own name.
 struct RuleRoleCheck {
-    int conid = 0;         // the item
-    int type = 0;          // 101 or 102
-    int roleid = 0;        // the role
-    std::string rolename;  // new name (101)
+    int conid = 0;                     // the item
+    eConType type = eConType::Aside0;  // ChangeCharacter101 or RecoverCharacter102
+    int roleid = 0;                    // the role
+    std::string rolename;              // new name (101)
 };
 
 // One chapter.

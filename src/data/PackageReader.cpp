@@ -75,18 +75,7 @@ FileBytes ReadLargeFile(const std::filesystem::path& path) {
                     from += static_cast<std::size_t>(n);
                 }
             };
-            std::vector<std::thread> pool;
-            unsigned started = 1;
-            for (unsigned k = 1; k < threads; ++k, ++started) {
-                try {
-                    pool.emplace_back(work, k);
-                } catch (const std::system_error&) {
-                    break;
-                }
-            }
-            work(0);
-            for (unsigned k = started; k < threads; ++k) work(k);  // pieces no thread could take
-            for (auto& t : pool) t.join();
+            RunPieces(threads, work);
             char extra;
             // A file that grew meanwhile has more to read: the one-thread read takes it whole.
             if (ok && ::pread(fd, &extra, 1, static_cast<off_t>(size)) == 0) {

@@ -4,6 +4,7 @@
 // text that is not a number gives 0. Large package texts are split at the members of their
 // record lists and those are parsed and built on several threads (see ReadLargeRecord).
 #include "src/data/RecordJson.h"
+#include "src/data/JsonBracketIndex.h"
 #include "src/data/MemoryAdvice.h"
 #include "src/data/RunPieces.h"
 
@@ -151,6 +152,7 @@ void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& 
     for (dom::element item : items)
         if (item.type() == dom::element_type::OBJECT) objects.push_back(item);
     t.resize(obj, objects.size());
+    if (objects.empty()) return;
     unsigned threads = PieceThreads();
     std::size_t per = (objects.size() + threads - 1) / threads;
     auto work = [&](std::size_t from, std::size_t to) {
@@ -158,19 +160,8 @@ void ReadRecordsInParallel(dom::array items, const TypeDesc& t, const TypeDesc& 
         for (std::size_t i = from; i < to; ++i) ReadValue(objects[i], e, t.slot(obj, i));
         tInWorker = false;
     };
-    std::vector<std::thread> pool;
-    std::size_t done = per;  // the calling thread reads the first range
-    for (unsigned k = 1; k < threads && k * per < objects.size(); ++k) {
-        try {
-            pool.emplace_back(work, k * per, std::min(objects.size(), (k + 1) * per));
-            done = std::min(objects.size(), (k + 1) * per);
-        } catch (const std::system_error&) {
-            break;  // no more threads: the rest is read here
-        }
-    }
-    work(0, std::min(objects.size(), per));
-    if (done < objects.size()) work(done, objects.size());
-    for (auto& th : pool) th.join();
+    const auto ranges = static_cast<unsigned>((objects.size() + per - 1) / per);
+    RunPieces(ranges, [&](unsigned k) { work(k * per, std::min(objects.size(), (k + 1) * per)); });
 }
 
 void ReadRecord(dom::object object, const TypeDesc& t, void* obj) {
@@ -445,156 +436,6 @@ struct RootScanner {
     }
 };
 
-// The bytes of interest among the 64 at `q`, one bit each.
-struct BlockMasks {
-    uint64_t quote = 0;  // '"'
-    uint64_t slash = 0;  // '\'
-    uint64_t open = 0;   // '{' or '['
-    uint64_t close = 0;  // '}' or ']'
-};
-
-inline BlockMasks ScanBlock(const char* q) {
-    BlockMasks m;
-#if defined(__SSE2__)
-    const __m128i quote = _mm_set1_epi8('"'), slash = _mm_set1_epi8('\\');
-    const __m128i open = _mm_set1_epi8('{'), close = _mm_set1_epi8('}');
-    const __m128i openList = _mm_set1_epi8('['), closeList = _mm_set1_epi8(']');
-    for (int i = 0; i < 4; ++i) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * i));
-        auto bits = [&](__m128i hit) {
-            return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hit))) << (16 * i);
-        };
-        m.quote |= bits(_mm_cmpeq_epi8(v, quote));
-        m.slash |= bits(_mm_cmpeq_epi8(v, slash));
-        m.open |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, open), _mm_cmpeq_epi8(v, openList)));
-        m.close |= bits(_mm_or_si128(_mm_cmpeq_epi8(v, close), _mm_cmpeq_epi8(v, closeList)));
-    }
-#else
-    for (int i = 0; i < 64; ++i) {
-        const uint64_t bit = 1ull << i;
-        switch (q[i]) {
-            case '"':
-                m.quote |= bit;
-                break;
-            case '\\':
-                m.slash |= bit;
-                break;
-            case '{':
-            case '[':
-                m.open |= bit;
-                break;
-            case '}':
-            case ']':
-                m.close |= bit;
-                break;
-            default:
-                break;
-        }
-    }
-#endif
-    return m;
-}
-
-inline uint64_t PrefixXor(uint64_t x) {
-    x ^= x << 1;
-    x ^= x << 2;
-    x ^= x << 4;
-    x ^= x << 8;
-    x ^= x << 16;
-    x ^= x << 32;
-    return x;
-}
-
-// The offsets of all brackets outside strings, in text order, found by several threads on
-// pieces of the text, 64 bytes at a time: quotes outside escapes give the bytes inside
-// strings. A piece does not know whether it starts inside a string, so it keeps the brackets
-// for both cases (the bytes inside strings under one guess are those outside under the
-// other); the quote counts of the pieces before it then decide. An escape across a piece's
-// start is seen from the backslashes just before it. The text must be padded by 64 bytes.
-bool IndexBrackets(const char* data, std::size_t size, std::vector<uint32_t>& out) {
-    if (size >= (std::size_t{1} << 32)) return false;
-    constexpr std::size_t PIECE_MIN = 1u << 20;
-    unsigned threads = PieceThreads();
-    threads = static_cast<unsigned>(std::clamp<std::size_t>(size / PIECE_MIN, 1, threads));
-    const std::size_t piece = (size / threads + 63) / 64 * 64;
-    const unsigned count = static_cast<unsigned>((size + piece - 1) / piece);
-    struct Piece {
-        std::vector<uint32_t> outside, inside;  // brackets if the piece starts outside / inside a string
-        bool oddQuotes = false;                 // the piece flips the string state
-    };
-    std::vector<Piece> pieces(count);
-    auto work = [&](unsigned k) {
-        Piece& pc = pieces[k];
-        const std::size_t from = k * piece, to = std::min(size, from + piece);
-        std::size_t run = 0;
-        while (run < from && data[from - 1 - run] == '\\') ++run;
-        bool pendingEscape = run % 2 == 1, inString = false;
-        uint64_t quotes = 0;
-        for (std::size_t at = from; at < to; at += 64) {
-            const char* block = data + at;
-            const uint64_t valid = to - at >= 64 ? ~0ull : (1ull << (to - at)) - 1;
-            const BlockMasks m = ScanBlock(block);
-            uint64_t quote = m.quote & valid;
-            uint64_t slash = m.slash & valid;
-            uint64_t escaped = pendingEscape ? 1 : 0;
-            pendingEscape = false;
-            while (slash) {
-                int i = __builtin_ctzll(slash);
-                slash &= slash - 1;
-                if ((escaped >> i) & 1) continue;  // an escaped backslash escapes nothing
-                if (i == 63)
-                    pendingEscape = true;
-                else
-                    escaped |= 1ull << (i + 1);
-            }
-            quote &= ~escaped;
-            quotes += static_cast<uint64_t>(__builtin_popcountll(quote));
-            uint64_t inside = PrefixXor(quote) ^ (inString ? ~0ull : 0);
-            inString = (inside >> 63) & 1;
-            const uint64_t brackets = (m.open | m.close) & valid;
-            for (uint64_t b = brackets & ~inside; b; b &= b - 1)
-                pc.outside.push_back(static_cast<uint32_t>(at + __builtin_ctzll(b)));
-            for (uint64_t b = brackets & inside; b; b &= b - 1)
-                pc.inside.push_back(static_cast<uint32_t>(at + __builtin_ctzll(b)));
-        }
-        pc.oddQuotes = quotes % 2 == 1;
-    };
-    RunPieces(count, work);
-    bool inString = false;
-    std::size_t total = 0;
-    for (const auto& pc : pieces) total += std::max(pc.outside.size(), pc.inside.size());
-    out.clear();
-    out.reserve(total);
-    for (const auto& pc : pieces) {
-        const auto& chosen = inString ? pc.inside : pc.outside;
-        out.insert(out.end(), chosen.begin(), chosen.end());
-        inString ^= pc.oddQuotes;
-    }
-    return true;
-}
-
-// The bracketed members of a list whose items start at `from` (just after its "["): each as
-// [its opening bracket, just past its closing one], and the list's closing bracket in
-// `listEnd`, from the bracket index of the text.
-bool FindBracketMembers(const char* data, const std::vector<uint32_t>& brackets, const char* from,
-                        std::vector<std::pair<const char*, const char*>>& members, const char*& listEnd) {
-    long depth = 0;
-    const char* memberStart = nullptr;
-    auto it = std::lower_bound(brackets.begin(), brackets.end(), static_cast<uint32_t>(from - data));
-    for (; it != brackets.end(); ++it) {
-        const char* at = data + *it;
-        if (*at == '{' || *at == '[') {
-            if (depth++ == 0) memberStart = at;
-        } else if (--depth == 0) {
-            members.emplace_back(memberStart, at + 1);
-        } else if (depth < 0) {
-            listEnd = at;
-            return true;
-        }
-    }
-    return false;
-}
-
 Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std::vector<RootPart>& parts) {
     const Eng::Status bad = Eng::Fail("JSON: malformed text");
     RootScanner s{data, data + size};
@@ -609,7 +450,8 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
     bool first = true;
     std::vector<std::pair<const char*, const char*>> members;
     std::vector<uint32_t> brackets;
-    if (!IndexBrackets(data, size, brackets)) return Eng::Fail("JSON: text too large");
+    if (!JsonBracketIndex::Build(data, size, brackets, MAX_PIECE_THREADS))
+        return Eng::Fail("JSON: text too large");
     for (;;) {
         s.SkipBlanks();
         if (s.p >= s.end) return bad;
@@ -654,7 +496,7 @@ Eng::Status SplitRoot(const char* data, std::size_t size, const TypeDesc& t, std
             // (separators, members that are not records) is walked here.
             members.clear();
             const char* listEnd = nullptr;
-            if (!FindBracketMembers(data, brackets, s.p, members, listEnd)) return bad;
+            if (!JsonBracketIndex::Members(data, brackets, s.p, members, listEnd)) return bad;
             part.spans.reserve(members.size());
             std::size_t next = 0;
             s.SkipBlanks();
@@ -740,16 +582,9 @@ Eng::Status ReadListsInParallel(const std::vector<ListJob>& jobs) {
     };
     unsigned threads = PieceThreads();
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, batches.size()));
-    std::vector<std::thread> pool;
-    for (unsigned k = 1; k < threads; ++k) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the others take more batches
-        }
-    }
-    work();
-    for (auto& th : pool) th.join();
+    // Every thread takes batches until none is left; one that could not be started finds
+    // none when the caller's thread comes to run it.
+    RunPieces(threads, [&](unsigned) { work(); });
     if (failed) return Eng::Fail(firstError);
     return {};
 }

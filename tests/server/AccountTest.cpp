@@ -1,5 +1,6 @@
 // Accounts: registration rules, password storage, login, session expiry, throttling and
 // the outside login with development tokens.
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
@@ -11,7 +12,23 @@
 namespace QelTest {
 namespace {
 
-class AccountTest : public ServerTest {};
+class AccountTest : public ServerTest {
+protected:
+    // Throttling cases count in buckets no other test touches, whatever runs beside them on
+    // the same database: calls come from a loopback address of their own, and the server's
+    // clock stands at the start of the current minute until the test moves it.
+    void UseOwnBuckets(int perAddress = 100000) {
+        mFrom = UniqueLoopbackAddress();
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        mNow = std::make_shared<std::atomic<int64_t>>(now / 60 * 60);
+        mClock = [clock = mNow] { return clock->load(); };
+        StartServer(false, perAddress);
+    }
+
+    std::shared_ptr<std::atomic<int64_t>> mNow;  // the server's clock after UseOwnBuckets
+};
 QEL_SERVER_BACKENDS(AccountTest);
 
 TEST_P(AccountTest, RegistrationChecksNameAndPassword) {
@@ -127,31 +144,42 @@ TEST_P(AccountTest, UseExtendsTheSessionToThirtyDays) {
 }
 
 TEST_P(AccountTest, LoginAttemptsPerAccountAreThrottled) {
-    Player p = NewPlayer();  // one login attempt already counted
-    int refused = 0;
-    // 26 attempts fall into at most two one-minute windows, so one of them passes 10.
-    for (int i = 0; i < 25; ++i) {
-        Json env = Call(1101, {{"username", p.name}, {"pwd", EncryptPassword("wrong-password")}});
-        if (env["code"] == 3) {
-            ++refused;
-            EXPECT_EQ(env["msg"], "尝试次数过多，请稍后再试");
-        }
-    }
-    // 10 per window: 16 refused within one window, at least 5 when the minute turns over.
-    EXPECT_GE(refused, 5);
-    EXPECT_LE(refused, 16);
+    UseOwnBuckets();
+    Player p = NewPlayer();  // login attempt 1 of the account
+    auto login = [&](const std::string& pwd) {
+        return Call(1101, {{"username", p.name}, {"pwd", EncryptPassword(pwd)}});
+    };
+    for (int attempt = 2; attempt <= 10; ++attempt) EXPECT_EQ(login("wrong-password")["code"], 0) << attempt;
+    // The 11th in the minute is refused, the right password too.
+    Json refused = login("secret-pass");
+    EXPECT_EQ(refused["code"], 3);
+    EXPECT_EQ(refused["msg"], "尝试次数过多，请稍后再试");
+    // Another account from the same address is not held back.
+    EXPECT_GT(NewPlayer().uid, 0);
+    // The next minute counts anew.
+    *mNow += 60;
+    EXPECT_EQ(login("secret-pass")["code"], 1);
 }
 
 TEST_P(AccountTest, LoginAttemptsPerAddressAreThrottled) {
-    if (GetParam() == "pg")
-        GTEST_SKIP() << "the address bucket is shared with parallel tests on one database";
-    StartServer(false, 30);
-    int refused = 0;
-    for (int i = 0; i < 62; ++i) {  // at most two windows: one passes 30
-        Json env = Call(1101, {{"username", UniqueName()}, {"pwd", EncryptPassword("whatever-pass")}});
-        if (env["code"] == 3) ++refused;
-    }
-    EXPECT_GE(refused, 1);
+    UseOwnBuckets(30);
+    auto login = [&] {
+        return Call(1101, {{"username", UniqueName()}, {"pwd", EncryptPassword("whatever-pass")}});
+    };
+    for (int attempt = 1; attempt <= 30; ++attempt) EXPECT_EQ(login()["code"], 0) << attempt;
+    Json refused = login();
+    EXPECT_EQ(refused["code"], 3);
+    EXPECT_EQ(refused["msg"], "尝试次数过多，请稍后再试");
+    // Registering counts against the address as well.
+    EXPECT_EQ(Call(1100, {{"username", UniqueName()}, {"pwd", EncryptPassword("secret-pass")}})["code"], 3);
+    // Another address in the same minute is not held back.
+    std::string first = mFrom;
+    mFrom = UniqueLoopbackAddress();
+    EXPECT_EQ(login()["code"], 0);
+    // The next minute counts anew.
+    mFrom = first;
+    *mNow += 60;
+    EXPECT_EQ(login()["code"], 0);
 }
 
 TEST_P(AccountTest, OutsideLoginNeedsDevLoginAndAValidToken) {

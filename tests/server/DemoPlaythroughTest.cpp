@@ -2,7 +2,7 @@
 // played through the protocol alone to each ending: the death branch (back to the branch
 // point that led there, choosing again), side branches returning to the main line, role
 // renames, saves, and replays that keep the endings reached. The choices come from the
-// compiled story rules, not from hard-coded ids.
+// compiled story rules, not from hard-coded ids; one run's chapters are also written out.
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -203,13 +203,13 @@ protected:
                 if (const auto* rc = chapter.RoleCheck(conid)) {
                     Json roles = Call(2230,
                                       {{"chapterid", std::to_string(chapterid)},
-                                       {"type", std::to_string(rc->type)},
+                                       {"type", std::to_string(static_cast<int>(rc->type))},
                                        {"roleid", std::to_string(rc->roleid)},
                                        {"conid", std::to_string(conid)}},
                                       &p);
                     EXPECT_EQ(roles["code"], 1) << roles.dump();
-                    const std::string want =
-                        rc->type == 101 ? rc->rolename : mRules->Role(rc->roleid)->rolename;
+                    const bool rename = rc->type == Qel::eConType::ChangeCharacter101;
+                    const std::string want = rename ? rc->rolename : mRules->Role(rc->roleid)->rolename;
                     // A restored role that was never unlocked leaves the list; if listed, it has its own
                     // name.
                     bool listed = false;
@@ -218,7 +218,9 @@ protected:
                         listed = true;
                         EXPECT_EQ(r["rolename"], want) << roles.dump();
                     }
-                    if (rc->type == 101) EXPECT_TRUE(listed) << roles.dump();
+                    if (rename) {
+                        EXPECT_TRUE(listed) << roles.dump();
+                    }
                 }
                 if (const auto* bp = chapter.BranchPoint(conid)) {
                     const int opid = Choose(*bp, route, read, dieNow);
@@ -291,10 +293,18 @@ protected:
 QEL_SERVER_BACKENDS(DemoPlaythroughTest);
 
 TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeepingEndingsOnReplay) {
+    // The chapters of the first run, written out from content/demo by hand so that a change
+    // in how routes are derived from the rules cannot go unnoticed: up the stairs to the
+    // fourth floor (side branch), back to chapter 2; trusting her, and having heard the piano,
+    // leads into the music room and back to her message; answering it opens the chat, which
+    // returns to chapter 3; fleeing down the stairs dies, reading goes on at that choice,
+    // ringing the bell with her trust earned ends nicely.
+    const std::vector<int> niceRun = {1101, 1201, 1102, 1202, 1102, 1203, 1103, 1301, 1103, 1401};
     struct Aim {
-        int stype;      // ending kind
-        bool dieFirst;  // die once on the way
-    } aims[] = {{9, true}, {10, false}, {11, false}};
+        int stype;                  // ending kind
+        bool dieFirst;              // die once on the way
+        std::vector<int> chapters;  // the chapters to read, when written out
+    } aims[] = {{9, true, niceRun}, {10, false, {}}, {11, false, {}}};
     Player p = NewPlayer();
     std::set<int> readEver;
     int reached = 0;
@@ -319,6 +329,9 @@ TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeeping
         RunLog log = Play(p, start, route);
         readEver.insert(log.chapters.begin(), log.chapters.end());
         EXPECT_EQ(log.ending, ending->chapterid);
+        if (!aim.chapters.empty()) {
+            EXPECT_EQ(log.chapters, aim.chapters);
+        }
         EXPECT_GE(log.sideReturns, 1) << "no side branch returned to the main line";
         if (aim.dieFirst) {
             EXPECT_TRUE(log.died);
@@ -328,7 +341,9 @@ TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeeping
         Json overview = Call(2025, {}, &p);
         EXPECT_EQ(overview["data"]["endnum"], mRules->EndingCount());
         EXPECT_EQ(overview["data"]["uendnum"], reached);
-        if (ending->finishtype == 3) EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);
+        if (ending->finishtype == 3) {
+            EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);
+        }
     }
     EXPECT_EQ(reached, mRules->EndingCount());
     EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);  // stays after later endings
@@ -336,7 +351,9 @@ TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeeping
     for (const auto& c : mRules->Chapters()) {
         for (const auto& bp : c.branchpoints)
             for (const auto& o : bp.options)
-                if (o.chapterid) EXPECT_TRUE(readEver.count(o.chapterid)) << "never read " << o.chapterid;
+                if (o.chapterid) {
+                    EXPECT_TRUE(readEver.count(o.chapterid)) << "never read " << o.chapterid;
+                }
         for (const auto& bc : c.branchchecks)
             EXPECT_TRUE(readEver.count(bc.chapterid)) << "never read " << bc.chapterid;
     }

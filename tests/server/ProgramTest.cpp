@@ -7,8 +7,13 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <random>
+#include <thread>
+
+#include <sqlite3.h>
 
 #include "ServerTestSupport.h"
+#include "server/store/Database.h"
 
 namespace QelTest {
 namespace {
@@ -94,6 +99,39 @@ TEST_P(ProgramTest, ProcessesShareOneDatabaseAndStopOnSigterm) {
     EXPECT_EQ(a.Stop(), 0);
     EXPECT_EQ(b.Stop(), 0);
     StartServer();
+}
+
+// Processes starting together on a fresh file race on switching it to WAL; the loser of
+// that race found the file locked at once, without the busy wait the other statements get.
+TEST(SqliteStartTest, OpensAFreshFileWhileAnotherConnectionHoldsAWrite) {
+    std::random_device rd;
+    auto dir = std::filesystem::temp_directory_path() / ("qel-sqlite-start-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "server.sqlite").string();
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([holder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    {
+        auto db = Qel::Server::Database::Open("sqlite:" + file);
+        release.join();
+        ASSERT_TRUE(db.ok()) << db.error();
+        std::string mode;
+        auto st = db.value()->Transact(false, [&](Qel::Server::DbTx& tx) -> Eng::Status {
+            auto rows = tx.Run("PRAGMA journal_mode", {});
+            if (!rows.ok()) return Eng::Fail(rows.error());
+            if (!rows->empty()) mode = rows->front().Text(0);
+            return {};
+        });
+        EXPECT_TRUE(st.ok()) << st.error();
+        EXPECT_EQ(mode, "wal");
+    }
+    sqlite3_close(holder);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The command protocol: every /api/v1 answer is HTTP 200 with the envelope, and malformed,
 // oversized, unknown or unauthenticated requests get a failure envelope with a clear message.
+#include <algorithm>
+
 #include "ServerTestSupport.h"
+#include "server/api/ApiServer.h"
 
 namespace QelTest {
 namespace {
@@ -13,6 +16,33 @@ Json Raw(const std::string& url, const std::string& body, const std::vector<std:
     auto r = HttpCall(method, url, body, headers);
     EXPECT_EQ(r.status, 200) << url;
     return r.Envelope();
+}
+
+TEST(ApiDispatchTest, OnlyAnswersFromMemoryStayOnTheNetworkThread) {
+    // The decision reads the query as dispatch does, decoded names included.
+    const std::string store = CommonQuery(2130, 5);
+    struct Case {
+        std::string method;
+        std::string query;
+        bool worker;
+    } cases[] = {
+        {"POST", CommonQuery(1000, 0), false},
+        {"POST", CommonQuery(1010, 0), false},
+        {"POST", store, true},
+        {"POST", CommonQuery(1101, 0), true},
+        {"POST", "c%6Dd" + store.substr(3), true},
+        {"POST", "c%6Dd=2130&" + CommonQuery(1000, 0), false},  // refused: cmd twice
+        {"POST", CommonQuery(9999, 0), false},                  // refused: unknown
+        {"POST", "uid=5", false},                               // refused: no cmd
+        {"GET", store, false},                                  // refused: not POST
+    };
+    for (const auto& c : cases) {
+        Qel::Server::HttpServerRequest req;
+        req.method = c.method;
+        req.path = "/api/v1";
+        req.query = c.query;
+        EXPECT_EQ(Qel::Server::ApiServer::NeedsWorker(req), c.worker) << c.method << " " << c.query;
+    }
 }
 
 TEST_P(ProtocolTest, MalformedRequestsGetFailureEnvelopes) {
@@ -34,6 +64,9 @@ TEST_P(ProtocolTest, MalformedRequestsGetFailureEnvelopes) {
          "resversion must be an integer"},
         {CommonQuery(1000, 0), "resversion=1&datversion=1&hddversion=%FF", "POST", "UTF-8"},
         {CommonQuery(1000, 0), "", "GET", "POST"},
+        // Names count decoded: this names cmd twice.
+        {"c%6Dd=2130&" + CommonQuery(1000, 0), "", "POST", "query parameter cmd is given twice"},
+        {CommonQuery(1000, 0) + "&uid=7", "", "POST", "query parameter uid is given twice"},
     };
     for (const auto& c : cases) {
         Json env = Raw(ApiUrl() + "?" + c.query, c.body, {}, c.method);
@@ -66,8 +99,12 @@ TEST_P(ProtocolTest, CommandsForAPlayerNeedItsSessionToken) {
         EXPECT_EQ(env["msg"], "登录已失效，请重新登录");
         EXPECT_TRUE(env["data"].is_null());
     }
-    Json anonymous = Raw(ApiUrl() + "?" + CommonQuery(2100, 0), "");
-    EXPECT_EQ(anonymous["code"], 2);
+    // Every command that acts for a player asks for the session before it reads a field.
+    for (int cmd : {2000, 2010, 2025, 2100, 2115, 2130, 2160, 2165, 2205, 2230, 2240, 2245}) {
+        Json anonymous = Raw(ApiUrl() + "?" + CommonQuery(cmd, 0), "");
+        EXPECT_EQ(anonymous["code"], 2) << cmd << " " << anonymous.dump();
+        EXPECT_EQ(Call(cmd, {}, &noToken)["code"], 2) << cmd;
+    }
     EXPECT_EQ(Call(2000, {}, &p)["code"], 1);
 }
 
@@ -90,6 +127,20 @@ TEST_P(ProtocolTest, BadEncryptedFieldsAreRefused) {
     }
     Json next = Call(2115, {{"data", "AAAA"}}, &p);
     EXPECT_EQ(next["code"], 0);
+}
+
+TEST_P(ProtocolTest, EncryptedFieldWithBlanksForPlusIsRead) {
+    // A form encoder that leaves "+" unescaped turns it into a blank on the way.
+    std::string pwd, sent;
+    for (int i = 0; sent.find('+') == std::string::npos; ++i) {
+        pwd = "secret-pass-" + std::to_string(i);
+        sent = EncryptPassword(pwd);
+    }
+    std::string name = UniqueName();
+    ASSERT_EQ(Call(1100, {{"username", name}, {"pwd", sent}})["code"], 1);
+    std::replace(sent.begin(), sent.end(), '+', ' ');
+    Json login = Call(1101, {{"username", name}, {"pwd", sent}});
+    EXPECT_EQ(login["code"], 1) << login.dump();
 }
 
 }  // namespace

@@ -44,10 +44,12 @@ Json HttpReply::Envelope() const {
 }
 
 HttpReply HttpCall(const std::string& method, const std::string& url, const std::string& body,
-                   const std::vector<std::string>& headers) {
+                   const std::vector<std::string>& headers, const std::string& from) {
     HttpReply reply;
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    std::string local = "host!" + from;
+    if (!from.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, local.c_str());
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, CollectHeader);
@@ -76,6 +78,13 @@ HttpReply HttpCall(const std::string& method, const std::string& url, const std:
     return reply;
 }
 
+std::string UniqueLoopbackAddress() {
+    std::random_device rd;
+    uint32_t r = rd();
+    return "127." + std::to_string(1 + r % 254) + "." + std::to_string((r >> 8) % 256) + "." +
+           std::to_string(1 + (r >> 16) % 254);
+}
+
 std::string CommonQuery(int cmd, int64_t uid, int versionCode) {
     return "cmd=" + std::to_string(cmd) + "&uid=" + (uid > 0 ? std::to_string(uid) : "") +
            "&nid=1010&lineid=28&pl=1&chl=offical&sc=&vn=1.0.0&vc=" + std::to_string(versionCode) +
@@ -86,7 +95,13 @@ void ServerTest::SetUp() {
     static std::atomic<int> counter{0};
     if (GetParam() == "pg") {
         const char* pg = std::getenv("QEL_TEST_PG");
-        if (!pg || !*pg) GTEST_SKIP() << "QEL_TEST_PG is not set";
+        if (!pg || !*pg) {
+            // Under scripts/test PostgreSQL is required: its absence must not pass as a skip.
+            const char* required = std::getenv("QEL_TEST_PG_REQUIRED");
+            if (required && std::string(required) == "1")
+                FAIL() << "QEL_TEST_PG_REQUIRED=1 but QEL_TEST_PG is not set";
+            GTEST_SKIP() << "QEL_TEST_PG is not set";
+        }
         mDbUrl = pg;
     }
     std::random_device rd;
@@ -115,6 +130,7 @@ void ServerTest::StartServer(bool devLogin, int perAddress) {
     options.threads = 2;
     options.loginAttemptsPerAddress = perAddress;
     options.sqliteSynchronousFull = mSqliteFull;
+    options.clock = mClock;
     auto st = mServer->Start(options);
     ASSERT_TRUE(st.ok()) << st.error();
 }
@@ -123,7 +139,7 @@ Json ServerTest::Call(int cmd, const Fields& fields, const Player* player, int v
     std::vector<std::string> headers;
     if (player) headers.push_back("Authorization: Bearer " + player->token);
     auto reply = HttpCall("POST", ApiUrl() + "?" + CommonQuery(cmd, player ? player->uid : 0, versionCode),
-                          Qel::Server::FormCodec::Encode(fields), headers);
+                          Qel::Server::FormCodec::Encode(fields), headers, mFrom);
     EXPECT_EQ(reply.status, 200) << reply.body;
     Json env = reply.Envelope();
     EXPECT_TRUE(env.is_object()) << reply.body;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -30,9 +31,12 @@ struct HttpReply {
     Json Envelope() const;                                     // body as JSON (discarded when not JSON)
 };
 
-// A small blocking HTTP client.
+// A small blocking HTTP client; `from` is the local address to call from ("" = any).
 HttpReply HttpCall(const std::string& method, const std::string& url, const std::string& body = "",
-                   const std::vector<std::string>& headers = {});
+                   const std::vector<std::string>& headers = {}, const std::string& from = "");
+
+// A random loopback address other than 127.0.0.1, for a caller that counts on its own.
+std::string UniqueLoopbackAddress();
 
 // The query string the game sends for `cmd` (twelve common parameters, in their order).
 std::string CommonQuery(int cmd, int64_t uid, int versionCode = 10);
@@ -72,6 +76,8 @@ protected:
     std::unique_ptr<Qel::Server::GameServer> mServer;  // the server
     std::filesystem::path mContent;                    // content folder
     bool mSqliteFull = true;                           // SQLite synchronous=FULL (group commit)
+    std::function<int64_t()> mClock;                   // the server's clock at the next start; null = system
+    std::string mFrom;                                 // local address Call sends from ("" = any)
 };
 
 // Instantiates a ServerTest suite for both backends.

@@ -83,7 +83,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                 "the lead role \"" + story.lead + "\" has id " + std::to_string(lead->id) +
                     "; the game draws role " + std::to_string(GAME_PLAYER_ROLE_ID) + " as the player's own");
     } else if (!story.roles.empty()) {
-        add(Diagnostic::Level::Error, top, "no lead role (@novel lead=KEY): the game needs the player's own role");
+        add(Diagnostic::Level::Error, top,
+            "no lead role (@novel lead=KEY): the game needs the player's own role");
     }
 
     for (auto& m : StoryCompiler::CollectMedia(story))
@@ -106,7 +107,7 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
     std::set<int> relevant;
     for (auto& c : chs)
         for (auto& it : c.items)
-            if (it.type == 100)
+            if (it.type == eConType::BranchPoint100)
                 for (const char* k : {"any", "all", "none"})
                     for (auto& l : SplitList(it.ext.count(k) ? it.ext.at(k) : ""))
                         if (optionByLabel.count(l)) relevant.insert(optionByLabel[l]);
@@ -149,7 +150,7 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
             for (int i = s.item; i < static_cast<int>(c.items.size()) && !branched; ++i) {
                 auto& it = c.items[i];
                 seenItem[s.chapter][i] = true;
-                if (it.type == 36) {
+                if (it.type == eConType::Panorama) {
                     // Chapters read over the scene by its props.
                     for (auto& sc :
                          StoryCompiler::ScenesFrom(story, it.ext.count("scene") ? it.ext.at("scene") : ""))
@@ -182,7 +183,7 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
                         }
                     }
                     branched = true;
-                } else if (it.type == 100) {
+                } else if (it.type == eConType::BranchPoint100) {
                     auto has = [&](const std::string& l) {
                         auto f = optionByLabel.find(l);
                         return f != optionByLabel.end() &&
@@ -261,7 +262,8 @@ LintResult StoryLinter::Lint(StorySource story, const fs::path& source, int rele
             for (auto& c : chs)
                 for (auto& item : c.items) {
                     for (auto& o : item.options) entered = entered || o.target == chs[i].key;
-                    if (item.type == 100 && item.ext.count("target") && item.ext.at("target") == chs[i].key)
+                    if (item.type == eConType::BranchPoint100 && item.ext.count("target") &&
+                        item.ext.at("target") == chs[i].key)
                         entered = true;
                 }
             for (auto& c : chs)

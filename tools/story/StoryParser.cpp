@@ -1,5 +1,12 @@
 // The story source reader: line classification (directives, options, replies, dialogue,
 // narration, trailing [attribute] groups), then id assignment and release filtering.
+//
+// Sections:
+//   [SECTION] Source records     findings, chapter kinds, lookups by key
+//   [SECTION] Words and groups   tokens, key=value arguments, [attribute] groups of an item
+//   [SECTION] Directives         the table of "@word" directives and their readers
+//   [SECTION] Lines              one source line: directive, reply, option, dialogue, narration
+//   [SECTION] Files, ids and releases
 #include "tools/story/StoryParser.h"
 
 #include <algorithm>
@@ -7,9 +14,12 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Strings.h"
 #include "engine/io/Files.h"
 
 namespace Qel::Story {
+
+// [SECTION] Source records
 
 std::string Diagnostic::Format() const {
     const char* tag = level == Level::Error          ? "error"
@@ -19,14 +29,14 @@ std::string Diagnostic::Format() const {
     return pos.Text() + ": " + tag + ": " + text;
 }
 
-int SourceChapter::Stype() const {
-    if (kind == "branch") return 1;
-    if (kind == "chat") return 3;
-    if (kind == "death") return 4;
-    if (kind == "nice") return 9;
-    if (kind == "normal") return 10;
-    if (kind == "bad") return 11;
-    return 0;
+eBranchType SourceChapter::Stype() const {
+    if (kind == "branch") return eBranchType::BRANCH_COPY;
+    if (kind == "chat") return eBranchType::Wechat;
+    if (kind == "death") return eBranchType::BRANCH_DEAD;
+    if (kind == "nice") return eBranchType::BRANCH_END_NICE;
+    if (kind == "normal") return eBranchType::BRANCH_END_NOR;
+    if (kind == "bad") return eBranchType::BRANCH_END_BAD;
+    return eBranchType::BRANCH_NOR;
 }
 
 template <class T>
@@ -50,12 +60,7 @@ const SourceThing* StorySource::Prop(const std::string& key) const {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
-    return std::string(s.substr(b, e - b));
-}
+// [SECTION] Words and groups
 
 bool IsIdent(std::string_view s) {
     if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -106,7 +111,7 @@ Args ParseArgs(const std::vector<std::string>& tokens, size_t from) {
 std::string TakeAttributes(const std::string& line, std::vector<std::vector<std::string>>& groups) {
     std::string body = line;
     for (;;) {
-        std::string t = Trim(body);
+        std::string t(Eng::Trim(body));
         if (t.empty() || t.back() != ']' || (t.size() >= 2 && t[t.size() - 2] == '\\')) {
             body = t;
             break;
@@ -138,16 +143,6 @@ int ToInt(const std::string& s, bool& ok) {
         ok = false;
         return 0;
     }
-}
-
-// Item types a directive names.
-const std::map<std::string, int>& ItemDirectives() {
-    static const std::map<std::string, int> m = {
-        {"image", 2},    {"video", 3},     {"propimage", 10}, {"splash", 5},    {"door", 30},
-        {"run", 31},     {"wood", 34},     {"phone", 35},     {"panorama", 36}, {"check", 100},
-        {"rename", 101}, {"restore", 102}, {"item", -1},
-    };
-    return m;
 }
 
 struct ParseState {
@@ -247,7 +242,7 @@ void ApplyItemAttributes(ParseState& st, SourceItem& item,
     }
 }
 
-SourceItem& NewItem(ParseState& st, int type) {
+SourceItem& NewItem(ParseState& st, eConType type) {
     SourceItem item;
     item.pos = st.Pos();
     item.type = type;
@@ -270,166 +265,258 @@ bool SplitSpeaker(const std::string& body, std::string& key, std::string& emoji,
     }
     if (!IsIdent(head)) return false;
     key = head;
-    text = Trim(body.substr(colon + 1));
+    text = Eng::Trim(body.substr(colon + 1));
     return true;
 }
 
-void ParseDirective(ParseState& st, const std::string& word, const std::vector<std::string>& tokens,
-                    const std::string& restText, const std::vector<std::vector<std::string>>& groups) {
-    Args a = ParseArgs(tokens, 1);
+// [SECTION] Directives
+
+// One "@word ..." line, split up for the directive that reads it.
+struct DirectiveLine {
+    std::string word;                              // directive name, without "@"
+    Args args;                                     // key=value pairs and bare words after the name
+    std::string restText;                          // everything after the name, as written
+    std::vector<std::vector<std::string>> groups;  // trailing [attribute] groups
+};
+
+// Reads a key=value whole number into `out` (left alone when the key is absent).
+void IntArg(ParseState& st, const DirectiveLine& d, const std::string& k, int& out) {
+    auto it = d.args.kv.find(k);
+    if (it == d.args.kv.end()) return;
+    bool ok = false;
+    out = ToInt(it->second, ok);
+    if (!ok) st.Error(k + "= needs a whole number, got \"" + it->second + "\"");
+}
+
+std::string Arg(const DirectiveLine& d, const std::string& k) {
+    auto it = d.args.kv.find(k);
+    return it == d.args.kv.end() ? "" : it->second;
+}
+
+void ReadNovel(ParseState& st, const DirectiveLine& d) {
     auto& s = st.story;
-    auto intAttr = [&](const std::string& k, int& out) {
-        auto it = a.kv.find(k);
-        if (it == a.kv.end()) return;
+    auto& kv = d.args.kv;
+    IntArg(st, d, "id", s.novelid);
+    IntArg(st, d, "line", s.lineid);
+    if (kv.count("title")) s.title = kv.at("title");
+    if (kv.count("intro")) s.intro = kv.at("intro");
+    if (kv.count("lead")) s.lead = kv.at("lead");
+    if (kv.count("pause")) s.pauseintro = kv.at("pause");
+    if (kv.count("suffix")) s.spineSuffix = kv.at("suffix");
+    if (kv.count("platform")) s.platformLetter = kv.at("platform");
+}
+
+// @contact and @update: key=value pairs kept for the release manifest.
+void ReadContact(ParseState& st, const DirectiveLine& d) {
+    for (auto& [k, v] : d.args.kv) st.story.contact[k] = v;
+    st.story.contactPos = st.Pos();
+}
+void ReadUpdate(ParseState& st, const DirectiveLine& d) {
+    for (auto& [k, v] : d.args.kv) st.story.update[k] = v;
+    st.story.updatePos = st.Pos();
+}
+
+// The key every @role, @scene, @prop and @chapter starts with; false (reported) when missing.
+bool HasKey(ParseState& st, const DirectiveLine& d) {
+    if (!d.args.words.empty() && IsIdent(d.args.words[0])) return true;
+    st.Error("@" + d.word + " needs a key (letters, digits, _ or -) first");
+    return false;
+}
+
+void ReadRole(ParseState& st, const DirectiveLine& d) {
+    if (!HasKey(st, d)) return;
+    auto& s = st.story;
+    const std::string& key = d.args.words[0];
+    int id = 0;
+    IntArg(st, d, "id", id);
+    if (s.Role(key)) st.Error("role \"" + key + "\" is defined twice");
+    SourceRole r{st.Pos(), key, id, d.args.kv, {}};
+    if (d.args.kv.count("emojis")) {
+        std::string t = d.args.kv.at("emojis");
+        std::replace(t.begin(), t.end(), ',', ' ');
+        for (auto& e : SplitArgs(t)) r.emojis.push_back(e);
+    }
+    s.roles.push_back(r);
+}
+
+// @scene and @prop: a key, key=value attributes and bare flags.
+void ReadThing(ParseState& st, const DirectiveLine& d, std::vector<SourceThing>& list) {
+    if (!HasKey(st, d)) return;
+    const std::string& key = d.args.words[0];
+    int id = 0;
+    IntArg(st, d, "id", id);
+    if (FindKey(list, key)) st.Error(d.word + " \"" + key + "\" is defined twice");
+    list.push_back({st.Pos(), key, id, d.args.kv,
+                    std::vector<std::string>(d.args.words.begin() + 1, d.args.words.end())});
+}
+void ReadScene(ParseState& st, const DirectiveLine& d) {
+    ReadThing(st, d, st.story.scenes);
+}
+void ReadProp(ParseState& st, const DirectiveLine& d) {
+    ReadThing(st, d, st.story.props);
+}
+
+void ReadChapter(ParseState& st, const DirectiveLine& d) {
+    if (!HasKey(st, d)) return;
+    auto& s = st.story;
+    if (s.Chapter(d.args.words[0])) st.Error("chapter \"" + d.args.words[0] + "\" is defined twice");
+    SourceChapter c;
+    c.pos = st.Pos();
+    c.key = d.args.words[0];
+    IntArg(st, d, "id", c.id);
+    IntArg(st, d, "index", c.index);
+    IntArg(st, d, "finish", c.finishtype);
+    IntArg(st, d, "since", c.since);
+    IntArg(st, d, "quick", c.quick);
+    static const std::set<std::string> kinds = {"main", "branch", "chat", "death", "nice", "normal", "bad"};
+    if (d.args.kv.count("kind")) {
+        c.kind = Arg(d, "kind");
+        if (!kinds.count(c.kind))
+            st.Error("unknown chapter kind \"" + c.kind +
+                     "\" (main, branch, chat, death, nice, normal, bad)");
+    } else if (c.index == 0) {
+        c.kind = "branch";
+    }
+    c.title = Arg(d, "title");
+    c.intro = Arg(d, "intro");
+    c.cover = Arg(d, "cover");
+    c.titleimg = Arg(d, "titleimg");
+    c.lockdesc = Arg(d, "lockdesc");
+    c.parent = Arg(d, "parent");
+    c.returnTo = Arg(d, "return");
+    c.role = Arg(d, "role");
+    c.finishtitle = Arg(d, "ending");
+    c.finishintro = Arg(d, "endtext");
+    c.achKey = Arg(d, "ach");
+    s.chapters.push_back(std::move(c));
+    st.chapter = &s.chapters.back();
+    st.lastItem = nullptr;
+    st.lastOption = nullptr;
+}
+
+void ReadEndText(ParseState& st, const DirectiveLine& d) {
+    if (!st.chapter) return st.Error("@endtext outside a chapter");
+    st.chapter->finishintro += (st.chapter->finishintro.empty() ? "" : "\n") + d.restText;
+}
+
+std::string JoinWords(const std::vector<std::string>& words) {
+    std::string t;
+    for (size_t i = 0; i < words.size(); ++i) t += (i ? " " : "") + words[i];
+    return t;
+}
+
+// How an item directive takes the bare words after its name.
+void ItemFile(ParseState& st, const std::string& word, const std::vector<std::string>& words,
+              SourceItem& item) {
+    if (words.empty()) st.Error("@" + word + " needs a file name");
+    item.text = JoinWords(words);
+}
+void ItemScene(ParseState& st, const std::string&, const std::vector<std::string>& words, SourceItem& item) {
+    if (words.empty()) st.Error("@panorama needs a scene key");
+    item.ext["scene"] = words.empty() ? "" : words[0];
+}
+void ItemTarget(ParseState& st, const std::string&, const std::vector<std::string>& words, SourceItem& item) {
+    if (words.empty()) st.Error("@check needs the chapter it diverts to");
+    item.ext["target"] = words.empty() ? "" : words[0];
+}
+void ItemRename(ParseState& st, const std::string&, const std::vector<std::string>& words, SourceItem& item) {
+    if (words.size() < 2) st.Error("@rename needs a role key and the new name");
+    item.role = words.empty() ? "" : words[0];
+    if (words.size() >= 2) item.text = JoinWords(words).substr(words[0].size() + 1);
+}
+void ItemRestore(ParseState& st, const std::string&, const std::vector<std::string>& words,
+                 SourceItem& item) {
+    if (words.empty()) st.Error("@restore needs a role key");
+    item.role = words.empty() ? "" : words[0];
+}
+void ItemText(ParseState&, const std::string&, const std::vector<std::string>& words, SourceItem& item) {
+    item.text = JoinWords(words);
+}
+
+using ItemWordsFn = void (*)(ParseState&, const std::string& word, const std::vector<std::string>& words,
+                             SourceItem& item);
+
+// Every directive of the source. A story-level directive has `read`; an item directive makes
+// an item of kind `item` inside the current chapter and hands its bare words to `words`.
+// "@item N" makes an item of kind N and reads its words the way the directive of that kind
+// does. Both the dispatch and the "unknown directive" check read this one table.
+struct Directive {
+    const char* word;                                 // name after "@"
+    void (*read)(ParseState&, const DirectiveLine&);  // story-level directive; null for an item
+    eConType item;                                    // item directive: kind of item it makes
+    ItemWordsFn words;                                // item directive: takes the bare words
+};
+const Directive DIRECTIVES[] = {
+    {"novel", ReadNovel, {}, nullptr},
+    {"contact", ReadContact, {}, nullptr},
+    {"update", ReadUpdate, {}, nullptr},
+    {"role", ReadRole, {}, nullptr},
+    {"scene", ReadScene, {}, nullptr},
+    {"prop", ReadProp, {}, nullptr},
+    {"chapter", ReadChapter, {}, nullptr},
+    {"endtext", ReadEndText, {}, nullptr},
+    {"image", nullptr, eConType::Image2, ItemFile},
+    {"video", nullptr, eConType::Video3, ItemFile},
+    {"propimage", nullptr, eConType::PropImage10, ItemFile},
+    {"splash", nullptr, eConType::ChapterSplash, ItemText},
+    {"door", nullptr, eConType::Door, ItemText},
+    {"run", nullptr, eConType::RunGame, ItemText},
+    {"wood", nullptr, eConType::WoodGame, ItemText},
+    {"phone", nullptr, eConType::Phone, ItemText},
+    {"panorama", nullptr, eConType::Panorama, ItemScene},
+    {"check", nullptr, eConType::BranchPoint100, ItemTarget},
+    {"rename", nullptr, eConType::ChangeCharacter101, ItemRename},
+    {"restore", nullptr, eConType::RecoverCharacter102, ItemRestore},
+    {"item", nullptr, {}, nullptr},  // kind given as the first word
+};
+
+const Directive* FindDirective(std::string_view word) {
+    for (const auto& d : DIRECTIVES)
+        if (word == d.word) return &d;
+    return nullptr;
+}
+
+// How the words of an item of kind `type` are read: as its directive reads them.
+ItemWordsFn WordsOf(eConType type) {
+    for (const auto& d : DIRECTIVES)
+        if (d.words && d.item == type) return d.words;
+    return ItemText;
+}
+
+void ReadItem(ParseState& st, const DirectiveLine& d, const Directive& dir) {
+    if (!st.chapter) return st.Error("@" + d.word + " outside a chapter (write @chapter first)");
+    eConType type = dir.item;
+    std::vector<std::string> words = d.args.words;
+    ItemWordsFn takeWords = dir.words;
+    if (!takeWords) {
         bool ok = false;
-        out = ToInt(it->second, ok);
-        if (!ok) st.Error(k + "= needs a whole number, got \"" + it->second + "\"");
-    };
-    if (word == "novel") {
-        intAttr("id", s.novelid);
-        intAttr("line", s.lineid);
-        if (a.kv.count("title")) s.title = a.kv["title"];
-        if (a.kv.count("intro")) s.intro = a.kv["intro"];
-        if (a.kv.count("lead")) s.lead = a.kv["lead"];
-        if (a.kv.count("pause")) s.pauseintro = a.kv["pause"];
-        if (a.kv.count("suffix")) s.spineSuffix = a.kv["suffix"];
-        if (a.kv.count("platform")) s.platformLetter = a.kv["platform"];
-        return;
-    }
-    if (word == "contact" || word == "update") {
-        auto& m = word == "contact" ? s.contact : s.update;
-        for (auto& [k, v] : a.kv) m[k] = v;
-        (word == "contact" ? s.contactPos : s.updatePos) = st.Pos();
-        return;
-    }
-    if (word == "role" || word == "scene" || word == "prop") {
-        if (a.words.empty() || !IsIdent(a.words[0])) {
-            st.Error("@" + word + " needs a key (letters, digits, _ or -) first");
-            return;
-        }
-        int id = 0;
-        intAttr("id", id);
-        if (word == "role") {
-            if (s.Role(a.words[0])) st.Error("role \"" + a.words[0] + "\" is defined twice");
-            SourceRole r{st.Pos(), a.words[0], id, a.kv, {}};
-            if (a.kv.count("emojis")) {
-                for (auto& e : SplitArgs([&] {
-                         std::string t = a.kv["emojis"];
-                         std::replace(t.begin(), t.end(), ',', ' ');
-                         return t;
-                     }()))
-                    r.emojis.push_back(e);
-            }
-            s.roles.push_back(r);
-        } else {
-            auto& list = word == "scene" ? s.scenes : s.props;
-            if (FindKey(list, a.words[0])) st.Error(word + " \"" + a.words[0] + "\" is defined twice");
-            list.push_back({st.Pos(), a.words[0], id, a.kv,
-                            std::vector<std::string>(a.words.begin() + 1, a.words.end())});
-        }
-        return;
-    }
-    if (word == "chapter") {
-        if (a.words.empty() || !IsIdent(a.words[0])) {
-            st.Error("@chapter needs a key (letters, digits, _ or -) first");
-            return;
-        }
-        if (s.Chapter(a.words[0])) st.Error("chapter \"" + a.words[0] + "\" is defined twice");
-        SourceChapter c;
-        c.pos = st.Pos();
-        c.key = a.words[0];
-        intAttr("id", c.id);
-        intAttr("index", c.index);
-        intAttr("finish", c.finishtype);
-        intAttr("since", c.since);
-        intAttr("quick", c.quick);
-        static const std::set<std::string> kinds = {"main", "branch", "chat", "death",
-                                                    "nice", "normal", "bad"};
-        if (a.kv.count("kind")) {
-            c.kind = a.kv["kind"];
-            if (!kinds.count(c.kind))
-                st.Error("unknown chapter kind \"" + c.kind +
-                         "\" (main, branch, chat, death, nice, normal, bad)");
-        } else if (c.index == 0) {
-            c.kind = "branch";
-        }
-        c.title = a.kv["title"];
-        c.intro = a.kv["intro"];
-        c.cover = a.kv["cover"];
-        c.titleimg = a.kv["titleimg"];
-        c.lockdesc = a.kv["lockdesc"];
-        c.parent = a.kv["parent"];
-        c.returnTo = a.kv["return"];
-        c.role = a.kv["role"];
-        c.finishtitle = a.kv["ending"];
-        c.finishintro = a.kv["endtext"];
-        c.achKey = a.kv["ach"];
-        s.chapters.push_back(std::move(c));
-        st.chapter = &s.chapters.back();
-        st.lastItem = nullptr;
-        st.lastOption = nullptr;
-        return;
-    }
-    if (word == "endtext") {
-        if (!st.chapter) return st.Error("@endtext outside a chapter");
-        st.chapter->finishintro += (st.chapter->finishintro.empty() ? "" : "\n") + restText;
-        return;
-    }
-    auto dir = ItemDirectives().find(word);
-    if (dir == ItemDirectives().end()) return st.Error("unknown directive @" + word);
-    if (!st.chapter) return st.Error("@" + word + " outside a chapter (write @chapter first)");
-    int type = dir->second;
-    std::vector<std::string> words = a.words;
-    if (type == -1) {
-        bool ok = false;
-        type = words.empty() ? 0 : ToInt(words[0], ok);
+        type = static_cast<eConType>(words.empty() ? 0 : ToInt(words[0], ok));
         if (!ok) return st.Error("@item needs the item type number first");
         words.erase(words.begin());
+        takeWords = WordsOf(type);
     }
     SourceItem& item = NewItem(st, type);
-    item.ext = a.kv;
+    item.ext = d.args.kv;
     auto pendingGroups = st.pending;
     st.pending.clear();
     st.pendingLine = 0;
     ApplyItemAttributes(st, item, pendingGroups);
-    ApplyItemAttributes(st, item, groups);
-    auto joinWords = [&] {
-        std::string t;
-        for (size_t i = 0; i < words.size(); ++i) t += (i ? " " : "") + words[i];
-        return t;
-    };
-    switch (type) {
-        case 2:
-        case 3:
-        case 10:
-            if (words.empty()) st.Error("@" + word + " needs a file name");
-            item.text = joinWords();
-            break;
-        case 36:
-            if (words.empty()) st.Error("@panorama needs a scene key");
-            item.ext["scene"] = words.empty() ? "" : words[0];
-            break;
-        case 100:
-            if (words.empty()) st.Error("@check needs the chapter it diverts to");
-            item.ext["target"] = words.empty() ? "" : words[0];
-            break;
-        case 101:
-            if (words.size() < 2) st.Error("@rename needs a role key and the new name");
-            item.role = words.empty() ? "" : words[0];
-            if (words.size() >= 2) item.text = joinWords().substr(words[0].size() + 1);
-            break;
-        case 102:
-            if (words.empty()) st.Error("@restore needs a role key");
-            item.role = words.empty() ? "" : words[0];
-            break;
-        default:
-            item.text = joinWords();
-    }
+    ApplyItemAttributes(st, item, d.groups);
+    takeWords(st, d.word, words, item);
 }
+
+void ParseDirective(ParseState& st, DirectiveLine d) {
+    const Directive* dir = FindDirective(d.word);
+    if (!dir) return st.Error("unknown directive @" + d.word);
+    if (dir->read) return dir->read(st, d);
+    ReadItem(st, d, *dir);
+}
+
+// [SECTION] Lines
 
 void ParseLine(ParseState& st, const std::string& raw) {
     bool indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
-    std::string line = Trim(raw);
+    std::string line(Eng::Trim(raw));
     if (line.empty() || line[0] == '#') return;
     std::vector<std::vector<std::string>> groups;
     std::string body;
@@ -439,9 +526,9 @@ void ParseLine(ParseState& st, const std::string& raw) {
         body = TakeAttributes(line, groups);
         auto tokens = SplitArgs(body.substr(1));
         if (tokens.empty()) return st.Error("empty directive");
-        std::string rest = Trim(body.substr(1 + tokens[0].size()));
+        std::string rest(Eng::Trim(body.substr(1 + tokens[0].size())));
         if (tokens[0] != "endtext") st.lastOption = nullptr;
-        return ParseDirective(st, tokens[0], tokens, rest, groups);
+        return ParseDirective(st, {tokens[0], ParseArgs(tokens, 1), rest, std::move(groups)});
     }
     body = TakeAttributes(line, groups);
     if (!st.chapter) return st.Error("text outside a chapter (write @chapter first)");
@@ -470,15 +557,16 @@ void ParseLine(ParseState& st, const std::string& raw) {
         return;
     }
     if (body.size() >= 1 && body[0] == '>') {
-        if (!st.lastItem || st.lastItem->type > 1 && st.lastItem->type != 200)
+        if (!st.lastItem || (static_cast<int>(st.lastItem->type) > static_cast<int>(eConType::Dialogue1) &&
+                             st.lastItem->type != eConType::Answer200))
             return st.Error("an option must follow a narration or dialogue line");
         SourceOption o;
         o.pos = st.Pos();
-        std::string t = Trim(body.substr(1));
+        std::string t(Eng::Trim(body.substr(1)));
         auto arrow = t.rfind("->");
         if (arrow != std::string::npos) {
-            o.target = Trim(t.substr(arrow + 2));
-            t = Trim(t.substr(0, arrow));
+            o.target = Eng::Trim(t.substr(arrow + 2));
+            t = Eng::Trim(t.substr(0, arrow));
             if (!IsIdent(o.target)) st.Error("option target \"" + o.target + "\" is not a chapter key");
         }
         o.title = t;
@@ -508,12 +596,12 @@ void ParseLine(ParseState& st, const std::string& raw) {
     std::string key, emoji, text;
     SourceItem* item;
     if (SplitSpeaker(body, key, emoji, text)) {
-        item = &NewItem(st, 1);
+        item = &NewItem(st, eConType::Dialogue1);
         item->role = key;
         item->emoji = emoji;
         item->text = text;
     } else {
-        item = &NewItem(st, 0);
+        item = &NewItem(st, eConType::Aside0);
         item->text = body[0] == '\\' ? body.substr(1) : body;
     }
     auto pendingGroups = st.pending;
@@ -524,6 +612,8 @@ void ParseLine(ParseState& st, const std::string& raw) {
 }
 
 }  // namespace
+
+// [SECTION] Files, ids and releases
 
 void StoryParser::ParseText(StorySource& story, const std::string& file, std::string_view text,
                             std::vector<Diagnostic>& diags) {
@@ -625,7 +715,8 @@ void StoryParser::AssignIds(StorySource& story, std::vector<Diagnostic>& diags) 
         };
         for (auto& it : c.items) {
             if (it.label.empty()) {
-                std::string base = "t" + std::to_string(it.type) + ":" + it.role + ":" + it.text;
+                std::string base =
+                    "t" + std::to_string(static_cast<int>(it.type)) + ":" + it.role + ":" + it.text;
                 for (auto& [k, v] : it.ext) base += " " + k + "=" + v;
                 it.label = autoLabel(base);
             } else if (!labels.insert(it.label).second) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "src/data/JChapterMap.h"
+#include "src/data/JConInfo.h"
+
 namespace Qel::Story {
 
 // Where something was written.
@@ -57,13 +60,13 @@ struct SourceOption {
 // One content item.
 struct SourceItem {
     SourcePos pos;                           // where
-    int type = 0;                            // eConType value
+    eConType type = eConType::Aside0;        // kind of item
     std::string label;                       // label the id derives from
     int id = 0;                              // item id
     bool explicitId = false;                 // id given by the writer
-    std::string role;                        // speaking role key (dialogue) or the role of 101/102
+    std::string role;                        // speaking role key (dialogue) or the role of a rename/restore
     std::string emoji;                       // expression of the speaker
-    std::string text;                        // text, file path, or new role name (101)
+    std::string text;                        // text, file path, or new role name (rename)
     std::map<int, std::string> changedText;  // release -> text from that release on
     int since = 0;                           // first release holding this item (0: all)
     // Media and presentation.
@@ -104,7 +107,7 @@ struct SourceChapter {
     int quick = 0;                         // fast reading switch
     int since = 0;                         // first release holding the chapter
     std::vector<SourceItem> items;         // in reading order
-    int Stype() const;
+    eBranchType Stype() const;
     bool IsEnding() const { return kind == "nice" || kind == "normal" || kind == "bad"; }
 };
 

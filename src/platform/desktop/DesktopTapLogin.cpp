@@ -55,7 +55,8 @@ std::shared_ptr<TapAccessToken> DesktopTapLogin::SignIn(const std::string& profi
     const std::string json = nlohmann::json{{"kid", made.value().kid}, {"name", profileName}}.dump();
     auto& store = Eng::KeyValueStore::Instance();
     store.SetString(STORE_KEY, AesEncryptUtil::Encrypt(json, AesEncryptUtil::Key));
-    store.Save();
+    if (auto st = store.Save(); !st.ok())
+        Qel::JLog::E("the signed-in player is not remembered: " + st.error(), TAG);
     return std::make_shared<TapAccessToken>(TapAccessToken{made.value().kid, made.value().macKey});
 }
 
@@ -90,7 +91,7 @@ void DesktopTapLogin::FetchProfile(ProfileAction done) {
 void DesktopTapLogin::Logout() {
     auto& store = Eng::KeyValueStore::Instance();
     store.DeleteKey(STORE_KEY);
-    store.Save();
+    if (auto st = store.Save(); !st.ok()) Qel::JLog::E("the logout is not saved: " + st.error(), TAG);
 }
 
 }  // namespace Platform

@@ -1,7 +1,7 @@
 // Platform::UIDevLoginPanel: its parts and its one answer.
 #include "src/platform/desktop/UIDevLoginPanel.h"
 
-#include "engine/core/Utf16.h"
+#include "engine/core/Strings.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/InputField.h"
@@ -32,7 +32,7 @@ void UIDevLoginPanel::OnOpen(std::shared_ptr<Eng::UIPanelData> data) {
 
 void UIDevLoginPanel::Answer(bool signIn) {
     if (!mData) return;
-    std::string name = IFName ? Eng::TrimBlanks(IFName->GetText()) : "";
+    std::string name = IFName ? std::string(Eng::Trim(IFName->GetText())) : "";
     if (signIn && name.empty()) {
         Qel::ShowToast("请输入用户名");
         return;

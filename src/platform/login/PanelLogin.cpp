@@ -1,7 +1,7 @@
 // Platform::PanelLogin: prefill, the two requests and what their answers do.
 #include "src/platform/login/PanelLogin.h"
 
-#include "engine/core/Utf16.h"
+#include "engine/core/Strings.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/InputField.h"
@@ -44,8 +44,8 @@ void PanelLogin::Awake() {
     RemoveBlanksAsTyped(IFPass);
 
     auto fields = [this] {
-        return std::pair{Eng::TrimBlanks(IFName ? IFName->GetText() : ""),
-                         Eng::TrimBlanks(IFPass ? IFPass->GetText() : "")};
+        return std::pair{std::string(Eng::Trim(IFName ? IFName->GetText() : "")),
+                         std::string(Eng::Trim(IFPass ? IFPass->GetText() : ""))};
     };
     if (BtnLogin)
         ExtUtils::AddListenerWithCD(BtnLogin, [this, fields] {

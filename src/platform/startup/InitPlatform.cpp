@@ -1,8 +1,6 @@
 // Common::Platform::InitPlatform: registration, the packed configuration, the exit popup.
 #include "src/platform/startup/InitPlatform.h"
 
-#include <any>
-
 #include "engine/core/Platform.h"
 #include "engine/scene/Node.h"
 #include "src/core/EventUI.h"
@@ -46,9 +44,9 @@ void InitPlatform::ReadPackedConfig() {
     info.FileType = Qel::eFileType::Text;
     info.ReqInfo = {CONFIG_KEY, GlobalPath::GetAssetsPath(true) + "config.json"};
     Eng::Ref<InitPlatform> self(this);
-    info.SingleResCallBack = [self](std::pair<std::string, std::any> result) {
+    info.SingleResCallBack = [self](std::pair<std::string, Qel::ResAsset> result) {
         if (!self) return;
-        const std::string* text = std::any_cast<std::string>(&result.second);
+        const auto text = result.second.As<std::string>();
         if (result.first.empty() || !text || text->empty()) {
             ShowExitPopup(CONFIG_MISSING);
             return;

@@ -1,5 +1,5 @@
-// ReadFile, WriteFileAtomic and EnsureDir on real files, including a write that fails
-// half-way (a file-size limit stands in for a full disk).
+// ReadFile, WriteFileAtomic, WriteFile, ReplaceDir and EnsureDir on real files, including a
+// write that fails half-way (a file-size limit stands in for a full disk).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -83,6 +83,30 @@ TEST(FilesTest, ReadFileErrorsNameThePath) {
     auto directory = ReadFile(dir.path());
     ASSERT_FALSE(directory);
     EXPECT_NE(directory.error().find(dir.path().string()), std::string::npos);
+}
+
+TEST(FilesTest, ReplaceDirPutsTheFreshFolderInPlaceAndHandsBackTheOldOne) {
+    TempDir dir;
+    ASSERT_TRUE(EnsureDir(dir / "fresh"));
+    ASSERT_TRUE(WriteFile(dir / "fresh/a.txt", "new"));
+    // No target yet: the fresh folder just takes the name.
+    ASSERT_TRUE(ReplaceDir(dir / "fresh", dir / "out"));
+    EXPECT_EQ(ReadFile(dir / "out/a.txt").value(), "new");
+    EXPECT_FALSE(fs::exists(dir / "fresh"));
+    // A target: it comes back under the fresh folder's name.
+    ASSERT_TRUE(EnsureDir(dir / "fresh"));
+    ASSERT_TRUE(WriteFile(dir / "fresh/b.txt", "newer"));
+    ASSERT_TRUE(ReplaceDir(dir / "fresh", dir / "out"));
+    EXPECT_EQ(ReadFile(dir / "out/b.txt").value(), "newer");
+    EXPECT_FALSE(fs::exists(dir / "out/a.txt"));
+    EXPECT_EQ(ReadFile(dir / "fresh/a.txt").value(), "new");
+    EXPECT_EQ(FileCount(dir.path()), 2);
+    // Nothing to put in place: the target stays.
+    EXPECT_FALSE(ReplaceDir(dir / "missing", dir / "out"));
+    EXPECT_EQ(ReadFile(dir / "out/b.txt").value(), "newer");
+    EXPECT_TRUE(SyncFileSystem(dir / "out"));
+    EXPECT_TRUE(SyncDir(dir.path()));
+    EXPECT_FALSE(WriteFile(dir / "no/such/dir/c.txt", "x"));
 }
 
 TEST(FilesTest, EnsureDirCreatesParentsAndRefusesFiles) {

@@ -154,10 +154,10 @@ TEST_F(StoryBuild, TheServerAcceptsTheRulesAndTheManifest) {
 
     auto manifest = Qel::Server::ReleaseManifest::Load(out / "server/release.json", out / "server/files");
     ASSERT_TRUE(manifest.ok()) << manifest.error();
-    ASSERT_NE(manifest.value().Newest(2, 0), nullptr);
-    EXPECT_EQ(manifest.value().Newest(2, 0)->file, "dat_1.zip");
-    EXPECT_NE(manifest.value().Newest(1, 0), nullptr);
-    EXPECT_EQ(manifest.value().Newest(3, 0), nullptr);  // release 1 has no fixes
+    ASSERT_NE(manifest.value().Newest(Qel::eResPType::Dat, 0), nullptr);
+    EXPECT_EQ(manifest.value().Newest(Qel::eResPType::Dat, 0)->file, "dat_1.zip");
+    EXPECT_NE(manifest.value().Newest(Qel::eResPType::Res, 0), nullptr);
+    EXPECT_EQ(manifest.value().Newest(Qel::eResPType::Hdd, 0), nullptr);  // release 1 has no fixes
 
     auto dat = Eng::ZipReader::Open(out / "server/files/dat_1.zip");
     ASSERT_TRUE(dat.ok());
@@ -258,4 +258,51 @@ TEST_F(StoryBuild, TheCommandLineBuildsAndReportsEachStage) {
          {"parse", "write packages", "write story rules", "write archives", "write release manifest"})
         EXPECT_NE(log.find("qel-pack build: " + std::string(stage)), std::string::npos) << stage;
     EXPECT_TRUE(fs::exists(dir / "cli/server/files/dat_2.zip"));
+}
+
+TEST_F(StoryBuild, AFailedBuildLeavesThePreviousOutputWhole) {
+    const fs::path out = Build("kept", 1);
+    const auto before = Tree(out);
+    ASSERT_TRUE(before.count("server/release.json"));
+    struct Case {
+        const char* what;   // the fault written into the source
+        const char* line;   // appended to story.qel
+        const char* error;  // part of the error reported
+    } cases[] = {
+        {"a line the parser refuses", "@teleport far\n", "unknown directive @teleport"},
+        // Found only when the manifest is written, after every other file of the build.
+        {"a key the release manifest refuses", "@contact nosuchkey=1\n", "unknown key nosuchkey="},
+    };
+    for (const auto& c : cases) {
+        const fs::path source = dir / "broken";
+        fs::remove_all(source);
+        fs::copy(Fixture(), source, fs::copy_options::recursive);
+        std::ofstream(source / "story.qel", std::ios::app) << c.line;
+        BuildOptions o;
+        o.source = source;
+        o.out = out;
+        std::vector<Diagnostic> d;
+        EXPECT_FALSE(StoryCompiler::Build(o, d)) << c.what;
+        bool named = false;
+        for (auto& x : d) named = named || x.text.find(c.error) != std::string::npos;
+        EXPECT_TRUE(named) << c.what;
+        EXPECT_TRUE(Tree(out) == before) << c.what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2) << c.what;
+    }
+}
+
+TEST_F(StoryBuild, CompressedMediaAreStoredAndTheRestDeflated) {
+    const fs::path out = Build("zip", 2);
+    auto res = Eng::ZipReader::Open(out / "server/files/res_2.zip");
+    ASSERT_TRUE(res.ok()) << res.error();
+    std::map<std::string, bool> deflated;
+    for (auto& e : res.value().Entries()) deflated[fs::path(e.name).extension().string()] |= e.deflated;
+    EXPECT_FALSE(deflated.at(".png"));
+    EXPECT_FALSE(deflated.at(".ogg"));
+    EXPECT_TRUE(deflated.at(".unity3di"));
+    auto dat = Eng::ZipReader::Open(out / "server/files/dat_2.zip");
+    ASSERT_TRUE(dat.ok()) << dat.error();
+    for (auto& e : dat.value().Entries()) EXPECT_TRUE(e.deflated) << e.name;
+    // Stored entries read back whole.
+    EXPECT_EQ(res.value().Read("bg/hall.png").value_or(""), "PNG2");
 }

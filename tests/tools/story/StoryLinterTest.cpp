@@ -201,6 +201,6 @@ TEST(DemoStory, BuildsBothReleasesIntoRulesTheServerAccepts) {
         auto manifest =
             Qel::Server::ReleaseManifest::Load(o.out / "server/release.json", o.out / "server/files");
         ASSERT_TRUE(manifest.ok()) << manifest.error();
-        ASSERT_NE(manifest.value().Newest(2, release - 1), nullptr);
+        ASSERT_NE(manifest.value().Newest(Qel::eResPType::Dat, release - 1), nullptr);
     }
 }

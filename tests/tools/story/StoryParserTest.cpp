@@ -52,6 +52,52 @@ TEST(StoryParser, FormatErrorsNameFileLineAndProblem) {
     EXPECT_EQ(outside[0].Format(), "a.qel:1: error: text outside a chapter (write @chapter first)");
 }
 
+TEST(StoryParser, ItemDirectivesMakeTheirKindAndItemNumberReadsLikeIt) {
+    using Qel::eConType;
+    struct Case {
+        std::string line;    // after HEAD
+        eConType type;       // kind of the one item made
+        std::string text;    // its text
+        std::string role;    // its role
+        std::string scene;   // ext scene=
+        std::string target;  // ext target=
+    } cases[] = {
+        {"@image pic/a b.png", eConType::Image2, "pic/a b.png", "", "", ""},
+        {"@video v.mp4", eConType::Video3, "v.mp4", "", "", ""},
+        {"@propimage p.png", eConType::PropImage10, "p.png", "", "", ""},
+        {"@splash 第一章", eConType::ChapterSplash, "第一章", "", "", ""},
+        {"@door type=Normal", eConType::Door, "", "", "", ""},
+        {"@run level=easy", eConType::RunGame, "", "", "", ""},
+        {"@wood", eConType::WoodGame, "", "", "", ""},
+        {"@phone 喂", eConType::Phone, "喂", "", "", ""},
+        {"@panorama hall", eConType::Panorama, "", "", "hall", ""},
+        {"@check c2 any=x", eConType::BranchPoint100, "", "", "", "c2"},
+        {"@rename lin 新 名字", eConType::ChangeCharacter101, "新 名字", "lin", "", ""},
+        {"@restore lin", eConType::RecoverCharacter102, "", "lin", "", ""},
+        // "@item N" takes its words the way the directive of kind N does.
+        {"@item 36 hall", eConType::Panorama, "", "", "hall", ""},
+        {"@item 101 lin 新名", eConType::ChangeCharacter101, "新名", "lin", "", ""},
+        {"@item 2 a.png", eConType::Image2, "a.png", "", "", ""},
+        {"@item 160 一句话", eConType::Chat160, "一句话", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        StorySource s;
+        auto d = ParseErrors(HEAD + c.line + "\n", &s);
+        EXPECT_TRUE(d.empty()) << c.line << " -> " << (d.empty() ? "" : d[0].text);
+        ASSERT_EQ(s.chapters.size(), 1u) << c.line;
+        ASSERT_EQ(s.chapters[0].items.size(), 1u) << c.line;
+        const SourceItem& it = s.chapters[0].items[0];
+        EXPECT_EQ(it.type, c.type) << c.line;
+        EXPECT_EQ(it.text, c.text) << c.line;
+        EXPECT_EQ(it.role, c.role) << c.line;
+        EXPECT_EQ(it.ext.count("scene") ? it.ext.at("scene") : "", c.scene) << c.line;
+        EXPECT_EQ(it.ext.count("target") ? it.ext.at("target") : "", c.target) << c.line;
+    }
+    auto d = ParseErrors(HEAD + "@item 36\n");
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d[0].text, "@panorama needs a scene key");
+}
+
 TEST(StoryParser, LinesAttributesOptionsAndReplies) {
     StorySource s;
     auto d = ParseErrors(HEAD +
@@ -75,7 +121,7 @@ TEST(StoryParser, LinesAttributesOptionsAndReplies) {
     EXPECT_EQ(items[0].sky, "rain");
     EXPECT_EQ(items[0].overto, "up");
     EXPECT_EQ(items[0].addons, (std::vector<std::string>{"shake", "movie"}));
-    EXPECT_EQ(items[1].type, 1);
+    EXPECT_EQ(items[1].type, Qel::eConType::Dialogue1);
     EXPECT_EQ(items[1].emoji, "smile");
     EXPECT_EQ(items[1].voices.size(), 2u);
     EXPECT_EQ(items[1].stage.size(), 2u);
@@ -88,9 +134,9 @@ TEST(StoryParser, LinesAttributesOptionsAndReplies) {
     EXPECT_EQ(items[2].options[0].replies[0].role, "lin");
     EXPECT_EQ(items[2].options[0].replies[1].role, "");
     EXPECT_EQ(items[2].options[0].replies[1].voices, (std::vector<std::string>{"r.ogg"}));
-    EXPECT_EQ(items[3].type, 0);
+    EXPECT_EQ(items[3].type, Qel::eConType::Aside0);
     EXPECT_EQ(items[3].text, "lin: 这不是台词。");
-    EXPECT_EQ(items[4].type, 101);
+    EXPECT_EQ(items[4].type, Qel::eConType::ChangeCharacter101);
     EXPECT_EQ(items[4].text, "神秘 人");
 }
 
