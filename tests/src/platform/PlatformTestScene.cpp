@@ -1,0 +1,81 @@
+// PlatformTestScene: set-up of the platform tests.
+#include "tests/src/platform/PlatformTestScene.h"
+
+#include "engine/core/Platform.h"
+#include "engine/io/KeyValueStore.h"
+#include "engine/scene/Node.h"
+#include "src/core/EventUI.h"
+#include "src/core/GlobalGameData.h"
+#include "src/core/GromoreUtils.h"
+#include "src/core/MsgCenter.h"
+#include "src/core/SPUtils.h"
+#include "src/core/StartupHooks.h"
+#include "src/core/UIManager.h"
+#include "src/core/UIMsg.h"
+#include "src/core/panels/IReadPanoramaMode.h"
+#include "src/data/IDataContext.h"
+#include "src/data/JPackConfigInfo.h"
+#include "src/platform/InstallPlatform.h"
+#include "src/platform/bridge/Bridge.h"
+#include "src/platform/login/LoginCommands.h"
+#include "src/platform/sdk/PlatformSdk.h"
+#include "src/platform/startup/InitPCPlatform.h"
+#include "src/ui/popups/UIToast.h"
+
+namespace QelTest {
+
+void MsgCounter::ProcessMsg(int eventId, Qel::MsgBase& msg) {
+    ++counts[eventId];
+    if (auto* ui = dynamic_cast<Qel::UIMsg*>(&msg))
+        if (auto* p = ui->DataAs<std::shared_ptr<Qel::JPackConfigInfo>>()) data.push_back(*p);
+}
+
+void PlatformTestScene::SetUp() {
+    UITestScene::SetUp();
+    // One store per test process, emptied for each test.
+    static const std::filesystem::path storeFile =
+        mRoot.parent_path() / ("qel_platform_prefs_" + mRoot.filename().string() + ".sqlite3");
+    Eng::KeyValueStore::SetDefaultPath(storeFile);
+    Eng::KeyValueStore::Instance().DeleteAll();
+    (void)Eng::KeyValueStore::Instance().Save();
+    Qel::GlobalGameData::ResetForTests();
+    Qel::GlobalGameData::InstallDataContext();  // stored records reach the store
+    Eng::Platform::Set(nullptr);
+    Platform::Bridge::ResetForTests();
+    Common::Platform::InitPCPlatform::ResetForTests();
+    java = std::make_shared<RecordingJava>();
+    Platform::IJavaCalls::Install(java);
+    credentials = std::make_shared<MemoryCredentialStore>();
+    Platform::ICredentialStore::Install(credentials);
+    Platform::InstallPlatform();
+    counter = std::make_shared<MsgCounter>();
+    using Qel::EventUI;
+    Qel::MsgCenter::Instance().RegisterMsg(
+        counter.get(),
+        {EventUI::InitPlatformDone, EventUI::UILoginSuc, EventUI::UIShowLogin, EventUI::UIAntiSuc,
+         EventUI::UINextContClick, EventUI::SteamLogin, EventUI::TapLogin},
+        counter);
+}
+
+void PlatformTestScene::TearDown() {
+    Qel::MsgCenter::Instance().UnRegisterAll(counter.get());
+    Qel::GromoreUtils::Install(nullptr);
+    Qel::IReadPanoramaMode::Install(nullptr);
+    Platform::PlatformSdk::Get() = {};
+    Platform::LoginReports::Attribution = nullptr;
+    Platform::LoginReports::Profile = nullptr;
+    Platform::IJavaCalls::Install(nullptr);
+    Platform::ICredentialStore::Install(nullptr);
+    UITestScene::TearDown();
+    Qel::DataContext::Set(nullptr);
+    Platform::Bridge::ResetForTests();
+    Qel::StartupHooks::Get().CreateBridge = nullptr;
+    Eng::Platform::Set(nullptr);
+}
+
+std::string PlatformTestScene::ToastText() {
+    auto* toast = Qel::UIManager::GetPanel<Qel::UIToast>();
+    return toast ? TextOf(toast->node(), "TvContent") : "";
+}
+
+}  // namespace QelTest
