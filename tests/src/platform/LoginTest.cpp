@@ -4,6 +4,8 @@
 // the core tests' request recorder: each test answers the requests it expects.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "engine/core/Platform.h"
 #include "engine/io/DevLoginToken.h"
 #include "engine/io/KeyValueStore.h"
@@ -21,6 +23,7 @@
 #include "src/core/shell/UILoadingPanel.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/platform/desktop/DesktopTapLogin.h"
+#include "src/platform/desktop/SecretServiceStore.h"
 #include "src/platform/desktop/UIDevLoginPanel.h"
 #include "src/platform/login/LoginCommands.h"
 #include "src/platform/login/PanelLogin.h"
@@ -328,6 +331,22 @@ TEST_F(LoginTest, TheDevelopmentLoginIsRememberedUntilLogout) {
     std::shared_ptr<TapProfile> profile;
     login->FetchProfile([&](auto p) { profile = p; });
     EXPECT_EQ(profile, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a session bus there is no protected storage: nothing is kept, nothing is found.
+TEST(SecretServiceStoreTest, WithoutASessionBusNothingIsKept) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = bus ? bus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    Platform::SecretServiceStore store;
+    EXPECT_FALSE(store.Available());
+    EXPECT_FALSE(store.Store("ann", "pw"));
+    EXPECT_EQ(store.Lookup("ann"), std::nullopt);
+    if (bus) setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 }
 
 }  // namespace
