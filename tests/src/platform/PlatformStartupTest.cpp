@@ -66,7 +66,7 @@ struct Panorama : Qel::IReadPanoramaMode {
     bool IsPanoramaMode() const override { return on; }
 };
 
-class StartupTest : public QelTest::PlatformTestScene {
+class PlatformStartupTest : public QelTest::PlatformTestScene {
 protected:
     void SetUp() override {
         PlatformTestScene::SetUp();
@@ -114,7 +114,7 @@ protected:
     Qel::UIPopupCommon* Popup() { return Qel::UIManager::GetPanel<Qel::UIPopupCommon>(); }
 };
 
-TEST_F(StartupTest, DesktopAnswersWithThePackedConfigurationAndCopiesNothing) {
+TEST_F(PlatformStartupTest, DesktopAnswersWithThePackedConfigurationAndCopiesNothing) {
     WritePacked(Config(5, 6, 7));
     WritePackedPackage("base.dat", "BASE");
     WritePackedPackage("read.dat", "READ");
@@ -129,7 +129,7 @@ TEST_F(StartupTest, DesktopAnswersWithThePackedConfigurationAndCopiesNothing) {
     EXPECT_EQ(Qel::GlobalGameData::PConfigInfo()->DatVersion, 1) << "the installed one stays";
 }
 
-TEST_F(StartupTest, ChannelLoginListensBeforeInitPlatformIsRegistered) {
+TEST_F(PlatformStartupTest, ChannelLoginListensBeforeInitPlatformIsRegistered) {
     auto* p = StartUp<InitPCPlatform>();
     ASSERT_NE(p->node()->Find("TapLoginScript"), nullptr);
     EXPECT_NE(p->node()->FindChild("TapLoginScript")->GetComponent<Platform::Android::TapLoginScript>(),
@@ -138,7 +138,7 @@ TEST_F(StartupTest, ChannelLoginListensBeforeInitPlatformIsRegistered) {
         << "the script and the test's counter";
 }
 
-TEST_F(StartupTest, AMissingPackedConfigurationShowsTheExitPopup) {
+TEST_F(PlatformStartupTest, AMissingPackedConfigurationShowsTheExitPopup) {
     StartUp<InitPCPlatform>();
     Qel::MsgCenter::Instance().SendMsg(EventUI::InitPlatform);
     ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr; }));
@@ -151,7 +151,7 @@ TEST_F(StartupTest, AMissingPackedConfigurationShowsTheExitPopup) {
     EXPECT_TRUE(Eng::Platform::Get()->QuitRequested());
 }
 
-TEST_F(StartupTest, AnUndecryptablePackedConfigurationShowsTheExitPopup) {
+TEST_F(PlatformStartupTest, AnUndecryptablePackedConfigurationShowsTheExitPopup) {
     ASSERT_TRUE(Eng::WriteFileAtomic(mAssets / "config.json", "not base64 at all!").ok());
     StartUp<InitPCPlatform>();
     Qel::MsgCenter::Instance().SendMsg(EventUI::InitPlatform);
@@ -159,7 +159,7 @@ TEST_F(StartupTest, AnUndecryptablePackedConfigurationShowsTheExitPopup) {
     EXPECT_EQ(TextOf(Popup()->node(), "TvContent"), "安装包配置不完整，请重新下载安装");
 }
 
-TEST_F(StartupTest, AnAppUpdateCopiesBothPackagesAndAdoptsThePackedConfiguration) {
+TEST_F(PlatformStartupTest, AnAppUpdateCopiesBothPackagesAndAdoptsThePackedConfiguration) {
     WritePacked(Config(3, 9, 4));
     WritePackedPackage("base.dat", "BASE-9");
     WritePackedPackage("read.dat", "READ-9");
@@ -181,7 +181,7 @@ TEST_F(StartupTest, AnAppUpdateCopiesBothPackagesAndAdoptsThePackedConfiguration
     EXPECT_EQ(reread->DatVersion, 9) << "config.json holds the packed configuration";
 }
 
-TEST_F(StartupTest, ANewerInstalledConfigurationLeavesTheFilesAlone) {
+TEST_F(PlatformStartupTest, ANewerInstalledConfigurationLeavesTheFilesAlone) {
     WritePacked(Config(3, 4, 0));
     WritePackedPackage("base.dat", "PACKED");
     WritePackedPackage("read.dat", "PACKED");
@@ -197,7 +197,7 @@ TEST_F(StartupTest, ANewerInstalledConfigurationLeavesTheFilesAlone) {
     EXPECT_EQ(Qel::GlobalGameData::PConfigInfo()->DatVersion, 8);
 }
 
-TEST_F(StartupTest, UnreadablePackedPackagesShowTheDataCheckPopup) {
+TEST_F(PlatformStartupTest, UnreadablePackedPackagesShowTheDataCheckPopup) {
     WritePacked(Config(1, 5, 0));
     WritePackedPackage("base.dat", "BASE");  // read.dat is missing
     Install(Config(0, 0, 0));
@@ -210,7 +210,7 @@ TEST_F(StartupTest, UnreadablePackedPackagesShowTheDataCheckPopup) {
     EXPECT_EQ(Qel::GlobalGameData::PConfigInfo()->DatVersion, 0);
 }
 
-TEST_F(StartupTest, APackageNameLeavingTheFilesCacheIsRefused) {
+TEST_F(PlatformStartupTest, APackageNameLeavingTheFilesCacheIsRefused) {
     WritePacked(Config(1, 5, 0, "../../escaped.dat", "read.dat"));
     ASSERT_TRUE(Eng::WriteFileAtomic(mAssets / "escaped.dat", "X").ok());
     WritePackedPackage("read.dat", "READ");
@@ -223,7 +223,7 @@ TEST_F(StartupTest, APackageNameLeavingTheFilesCacheIsRefused) {
     EXPECT_EQ(Count(EventUI::InitPlatformDone), 0);
 }
 
-TEST_F(StartupTest, AnUnpackedUpdateIsAdopted) {
+TEST_F(PlatformStartupTest, AnUnpackedUpdateIsAdopted) {
     StartUp<TestMobilePlatform>();
     Qel::UIMsg msg(EventUI::UIUnZipResAssetDone, std::make_shared<JPackConfigInfo>(Config(11, 12, 13)));
     Qel::MsgCenter::Instance().SendMsg(msg);
@@ -232,7 +232,7 @@ TEST_F(StartupTest, AnUnpackedUpdateIsAdopted) {
     EXPECT_TRUE(Logged("解压更新："));
 }
 
-TEST_F(StartupTest, OnlyTheStartUpOfThisPlatformStays) {
+TEST_F(PlatformStartupTest, OnlyTheStartUpOfThisPlatformStays) {
     Platform::CreatePlatformObjects();
     Step(2);
     Eng::Node* startup = nullptr;
@@ -243,7 +243,7 @@ TEST_F(StartupTest, OnlyTheStartUpOfThisPlatformStays) {
     EXPECT_EQ(startup->GetComponent<Common::Platform::InitAndroidPlatform>(), nullptr);
 }
 
-TEST_F(StartupTest, WindowModeIsSixteenByNineAtFourFifthsOfTheScreen) {
+TEST_F(PlatformStartupTest, WindowModeIsSixteenByNineAtFourFifthsOfTheScreen) {
     InitPCPlatform::ChangeWindow(true);
     auto mode = Eng::Platform::Get()->LastWindowMode();
     EXPECT_EQ(mode.width, 1536);
@@ -256,7 +256,7 @@ TEST_F(StartupTest, WindowModeIsSixteenByNineAtFourFifthsOfTheScreen) {
     EXPECT_TRUE(mode.fullScreen);
 }
 
-TEST_F(StartupTest, NoScreenResolutionLeavesTheWindowAlone) {
+TEST_F(PlatformStartupTest, NoScreenResolutionLeavesTheWindowAlone) {
     struct NoScreen : Eng::PlatformServices {
         int HardwareWidth() const override { return 0; }
     };
@@ -266,7 +266,7 @@ TEST_F(StartupTest, NoScreenResolutionLeavesTheWindowAlone) {
     EXPECT_EQ(Eng::Platform::Get()->LastWindowMode().width, 0);
 }
 
-TEST_F(StartupTest, StartUpSetsTheStoredWindowModeOnAPlayersWindow) {
+TEST_F(PlatformStartupTest, StartUpSetsTheStoredWindowModeOnAPlayersWindow) {
     InitPCPlatform::ApplyWindowMode = true;
     Eng::KeyValueStore::Instance().SetInt("sp_windows", 1);
     StartUp<InitPCPlatform>();
@@ -275,7 +275,7 @@ TEST_F(StartupTest, StartUpSetsTheStoredWindowModeOnAPlayersWindow) {
     EXPECT_EQ(Eng::Platform::Get()->LastWindowMode().width, 1536);
 }
 
-TEST_F(StartupTest, EscapeOpensThePauseMenuOverAPanoramaElseTheQuitPopup) {
+TEST_F(PlatformStartupTest, EscapeOpensThePauseMenuOverAPanoramaElseTheQuitPopup) {
     StartUp<InitPCPlatform>();
     app->Events().KeyDown(Eng::KeyCode::Escape);
     Step();
@@ -295,7 +295,7 @@ TEST_F(StartupTest, EscapeOpensThePauseMenuOverAPanoramaElseTheQuitPopup) {
     EXPECT_TRUE(esc->data->FromPanorama);
 }
 
-TEST_F(StartupTest, SpaceActsAsTheNextButtonOnlyOverTheReadingScreen) {
+TEST_F(PlatformStartupTest, SpaceActsAsTheNextButtonOnlyOverTheReadingScreen) {
     StartUp<InitPCPlatform>();
     app->Events().KeyDown(Eng::KeyCode::Space);
     EXPECT_EQ(Count(EventUI::UINextContClick), 0);
@@ -305,7 +305,7 @@ TEST_F(StartupTest, SpaceActsAsTheNextButtonOnlyOverTheReadingScreen) {
 }
 
 // What each anti-addiction answer does.
-TEST_F(StartupTest, AntiAddictionCallbackTable) {
+TEST_F(PlatformStartupTest, AntiAddictionCallbackTable) {
     auto& sdk = Platform::PlatformSdk::Get();
     auto login = std::static_pointer_cast<Platform::DesktopTapLogin>(sdk.Login);
     auto anti = std::static_pointer_cast<Platform::DesktopAntiAddiction>(sdk.AntiAddiction);
@@ -344,14 +344,14 @@ TEST_F(StartupTest, AntiAddictionCallbackTable) {
 
 // Without the desktop start-up setting up the anti-addiction layer, the home screen's
 // check would never be answered and the player's data would never load.
-TEST_F(StartupTest, DesktopStartUpInstallsTheAntiAddictionCallback) {
+TEST_F(PlatformStartupTest, DesktopStartUpInstallsTheAntiAddictionCallback) {
     StartUp<InitPCPlatform>();
     Platform::PlatformSdk::Get().AntiAddiction->Startup("42", true);
     EXPECT_EQ(Count(EventUI::UIAntiSuc), 0) << "answered later, not inside the call";
     ASSERT_TRUE(RunUntil([&] { return Count(EventUI::UIAntiSuc) == 1; }));
 }
 
-TEST_F(StartupTest, DesktopAntiAddictionCodeCanBeChosen) {
+TEST_F(PlatformStartupTest, DesktopAntiAddictionCodeCanBeChosen) {
     StartUp<InitPCPlatform>();
     Eng::KeyValueStore::Instance().SetInt(Platform::DesktopAntiAddiction::CODE_KEY, 1030);
     Platform::PlatformSdk::Get().AntiAddiction->Startup("42", true);
