@@ -5,12 +5,16 @@
 
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTree.h"
+#include "src/core/Ana.h"
 #include "src/core/GromoreUtils.h"
-#include "src/core/JLog.h"
+#include "src/core/MainContainer.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/net/Api.h"
 #include "src/platform/ads/GromoreAds.h"
+#include "src/platform/bridge/BridgeInfo.h"
 #include "src/platform/bridge/BridgeVantro.h"
+#include "src/platform/desktop/DesktopAnalytics.h"
 #include "src/platform/desktop/DesktopAntiAddiction.h"
 #include "src/platform/desktop/DesktopRewardVideoSdk.h"
 #include "src/platform/desktop/DesktopTapLogin.h"
@@ -51,13 +55,15 @@ void InstallPlatform(const InstallOptions& options) {
     auto video = std::make_shared<DesktopRewardVideoSdk>();
     sdk.RewardVideo = video;
 
-    auto ads = std::make_shared<GromoreAds>(video);
-    ads->OnEvent = [](const std::string& event, const GromoreAds::Properties&) {
-        Qel::JLog::I("analytics event " + event + " (no analytics layer)", "GromoreUtils");
-    };
-    Qel::GromoreUtils::Install(ads);
+    Qel::GromoreUtils::Install(std::make_shared<GromoreAds>(video));
+    Qel::Ana::SetService(std::make_shared<DesktopAnalytics>());
+    Qel::MainContainer::AddRegistration(
+        [](Qel::MainContainer& c) { c.RegisterInstance<Qel::IBridgeInfo>(std::make_shared<BridgeInfo>()); });
 
-    Qel::StartupHooks::Get().CreateBridge = [] { CreatePlatformObjects(); };
+    auto& hooks = Qel::StartupHooks::Get();
+    hooks.CreateBridge = [] { CreatePlatformObjects(); };
+    hooks.SetLineId = [](int lineId) { Qel::Api::LineID = lineId; };
+    hooks.SetDebugMode = [](int debugMode) { Qel::Api::DebugMode = debugMode; };
 }
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
-// InstallPlatform: start-up wiring of the platform layer: the bridge and the platform
+// InstallPlatform: start-up wiring of the platform layer: the bridge (also as the HTTP
+// layer's IBridgeInfo), the story line and debug flag of requests, the platform
 // start-up components (through StartupHooks::CreateBridge), the login, development login
-// and ad panels, the desktop SDK layers and the rewarded video behind GromoreUtils.
+// and ad panels, the desktop SDK layers and analytics, and the rewarded video behind
+// GromoreUtils.
 #pragma once
 
 namespace Platform {

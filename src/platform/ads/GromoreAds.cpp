@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/MainThreadQueue.h"
+#include "src/core/Ana.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/JLog.h"
 #include "src/core/shell/ShellUI.h"
@@ -60,12 +61,14 @@ void GromoreAds::LoadAd(const std::string& codeId, std::shared_ptr<Qel::GroMoreI
     }
     mSdk->LoadRewardVideoAd(BuildSlot(codeId, now),
                             std::make_shared<RewardVideoAdLoadListener>(weak_from_this()));
-    SendEvent("#adLoadStart", {}, "scene");
+    SendEvent(Qel::EventAna::EVENT_AD_LOAD_START, {}, Qel::EventAna::PROPERTY_LOAD_SCENE);
 }
 
 void GromoreAds::SendEvent(const std::string& event, Properties extra, const char* sceneKey) {
     extra[sceneKey] = CurrCodeId;
-    if (OnEvent) OnEvent(event, extra);
+    Qel::AnaProperties properties;
+    for (auto& [key, value] : extra) properties[key] = std::move(value);
+    Qel::Ana::OnEvent(event, properties);
 }
 
 void GromoreAds::CallSuc() {
@@ -88,7 +91,8 @@ void RewardVideoAdLoadListener::OnError(int code, const std::string& msg) {
             "激励视频加载失败OnFullScreenError-- code : " + std::to_string(code) + "--message : " + msg, TAG);
         Qel::ShowToast("加载广告失败:" + Pair(code, msg), 1.5f);
         g.CallFail(code, msg);
-        g.SendEvent("#adLoadFail", {{"#code", std::to_string(code)}, {"#msg", line}});
+        g.SendEvent(Qel::EventAna::EVENT_AD_LOAD_FAIL, {{Qel::EventAna::PROPERTY_CODE, std::to_string(code)},
+                                                        {Qel::EventAna::PROPERTY_MSG, line}});
     });
 }
 
@@ -106,7 +110,7 @@ void RewardVideoAdLoadListener::OnRewardVideoAdCached() {
         Qel::JLog::I("加载广告成功 OnRewardVideoAdCached", TAG);
         auto ad = self->mAd ? self->mAd : (g.Sdk() ? g.Sdk()->LoadedAd() : nullptr);
         if (ad) ad->ShowRewardVideoAd(std::make_shared<RewardVideoAdPlayListener>(self->groMore, ad));
-        g.SendEvent("#adLoadSuc");
+        g.SendEvent(Qel::EventAna::EVENT_AD_LOAD_SUC);
     });
 }
 
@@ -122,7 +126,7 @@ void RewardVideoAdPlayListener::OnAdShow() {
                      TAG);
         Qel::JLog::I("开始播放广告", TAG);
         g.CallShow();
-        g.SendEvent("#adPlayStart");
+        g.SendEvent(Qel::EventAna::EVENT_AD_PLAY_START);
     });
 }
 
@@ -152,7 +156,7 @@ void RewardVideoAdPlayListener::OnAdClose() {
         Qel::JLog::I(std::string("广告关闭了:$") + (self->mHasReward ? "True" : "False"), TAG);
         if (self->mHasReward) {
             g.CallSuc();
-            g.SendEvent("#adPlaySuc");
+            g.SendEvent(Qel::EventAna::EVENT_AD_PLAY_SUC);
         } else {
             g.CallFail(GromoreAds::CLOSE_CODE, GromoreAds::CLOSE_MSG);
         }
@@ -165,7 +169,7 @@ void RewardVideoAdPlayListener::OnVideoError(int code, const std::string& msg) {
         Qel::JLog::E(text, TAG);
         Qel::ShowToast(text, 1.5f);
         g.CallFail(code, msg);
-        g.SendEvent("#adPlayFail");
+        g.SendEvent(Qel::EventAna::EVENT_AD_PLAY_FAIL);
     });
 }
 
@@ -190,7 +194,7 @@ void RewardVideoAdPlayListener::OnAdShowFailed(int code, const std::string& msg)
 void RewardVideoAdPlayListener::OnAdVideoBarClick() {
     OnMain(groMore, [](GromoreAds& g) {
         Qel::JLog::I("点击了广告Bar", TAG);
-        g.SendEvent("#ad_click");
+        g.SendEvent(Qel::EventAna::AD_CLICK);
     });
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "src/core/EventAna.h"
 #include "src/core/GromoreUtils.h"
 #include "src/platform/sdk/IRewardVideoSdk.h"
 
@@ -18,7 +19,6 @@ namespace Platform {
 class GromoreAds final : public Qel::GromoreUtils, public std::enable_shared_from_this<GromoreAds> {
 public:
     using Properties = std::map<std::string, std::string>;
-    using EventSink = std::function<void(const std::string& event, const Properties& properties)>;
 
     static constexpr const char* REWARD_NAME = "章节解锁";
     static constexpr int REWARD_AMOUNT = 1;
@@ -30,10 +30,10 @@ public:
 
     void LoadAd(const std::string& codeId, std::shared_ptr<Qel::GroMoreInfo> groMoreInfo) override;
 
-    // Where analytics events go (Ana.OnEvent of the analytics layer).
-    EventSink OnEvent;
-    // Sends one event with the current scene; `sceneKey` is "#scene" except at load start.
-    void SendEvent(const std::string& event, Properties extra = {}, const char* sceneKey = "#scene");
+    // Sends one analytics event (Ana.OnEvent) with the current scene; `sceneKey` is
+    // "#scene" except at load start.
+    void SendEvent(const std::string& event, Properties extra = {},
+                   const char* sceneKey = Qel::EventAna::PROPERTY_SCENE);
 
     // The custom data of a request: {"time": ms since 1970 as text, "code": codeId}.
     static std::string CustomData(const std::string& codeId, int64_t nowMs);

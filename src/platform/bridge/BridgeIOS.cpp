@@ -21,9 +21,7 @@ bool BridgeIOS::ModelHasNotch(const std::string& model) {
 }
 
 bool BridgeIOS::hasNotch() {
-    // The model text without a platform query of its own falls back to the OS name, which
-    // never starts with "iPhone": no notch.
-    const std::string model = DeviceModel ? DeviceModel() : Eng::Platform::Get()->OSName();
+    const std::string model = DeviceModel ? DeviceModel() : Eng::Platform::Get()->DeviceModel();
     if (ModelHasNotch(model)) {
         Qel::JLog::E("是刘海屏", "BridgeIOS");
         return true;

@@ -5,6 +5,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/InputField.h"
+#include "src/core/Ana.h"
 #include "src/core/Constant.h"
 #include "src/core/EventUI.h"
 #include "src/core/ExtUtils.h"
@@ -16,8 +17,9 @@
 #include "src/core/shell/ShellUI.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/JUserInfo.h"
+#include "src/net/Api.h"
+#include "src/net/RequestAna.h"
 #include "src/platform/desktop/ICredentialStore.h"
-#include "src/platform/login/LoginCommands.h"
 #include "src/platform/login/UILoginPanel.h"
 
 namespace Platform {
@@ -70,14 +72,15 @@ void PanelLogin::RemoveBlanksAsTyped(Eng::InputField* field) {
 void PanelLogin::ReqLogin(const std::string& name, const std::string& pass) {
     Qel::ShowMask();
     Eng::Ref<PanelLogin> self(this);
-    Request(LoginCommands::UserLogin, [&](Qel::MsgNetHttp& m) {
+    Request(Qel::Api::UserLogin, [&](Qel::MsgNetHttp& m) {
         m.AddBussionInfo(Qel::Constant::USERNAME, name)
             .AddBussionInfo(Qel::Constant::PWD, AesEncryptUtil::Encrypt(pass, AesEncryptUtil::LoginKey));
         m.SetActionSuc<Qel::JUserInfo>([self, name, pass](std::shared_ptr<Qel::JUserInfo> user) {
             Qel::ShowToast("登录成功");
-            LoginReports::ReportAttribution("login", user->uid);
+            Qel::RequestAna::RegisterOaid(Qel::RequestAna::ACTION_LOGIN, user->uid);
             if (auto temp = Qel::GlobalGameData::TempData()) temp->UserInfo = user;
-            LoginReports::SetProfile(std::to_string(user->uid), user->nickname);
+            Qel::Ana::SetProfileId(std::to_string(user->uid));
+            Qel::Ana::SetProfileName(user->nickname);
             if (self) {
                 self->Remember(name, pass);
                 if (auto* panel = self->node()->GetComponentInParent<UILoginPanel>()) panel->Close();
@@ -98,12 +101,12 @@ void PanelLogin::ReqRegister(const std::string& name, const std::string& pass) {
         Qel::ShowToast("请输入密码");
         return;
     }
-    Request(LoginCommands::UserRegister, [&](Qel::MsgNetHttp& m) {
+    Request(Qel::Api::UserRegister, [&](Qel::MsgNetHttp& m) {
         m.AddBussionInfo(Qel::Constant::USERNAME, name)
             .AddBussionInfo(Qel::Constant::PWD, AesEncryptUtil::Encrypt(pass, AesEncryptUtil::LoginKey));
         m.SetActionSuc<Qel::JUserInfo>([](std::shared_ptr<Qel::JUserInfo> user) {
             Qel::ShowToast("注册成功，请登录");
-            LoginReports::ReportAttribution("reg", user->uid);
+            Qel::RequestAna::RegisterOaid(Qel::RequestAna::ACTION_REG, user->uid);
         });
         m.SetActionFail([](int, const std::string& msg) { Qel::ShowToast("注册失败：" + msg); });
     });

@@ -10,7 +10,7 @@
 #include "src/core/shell/ShellUI.h"
 #include "src/core/shell/UILoadingPanel.h"
 #include "src/data/JUserInfo.h"
-#include "src/platform/login/LoginCommands.h"
+#include "src/net/Api.h"
 #include "src/platform/sdk/PlatformSdk.h"
 
 namespace Platform::Android {
@@ -85,13 +85,13 @@ void TapLoginScript::OnToken(std::shared_ptr<TapAccessToken> token, bool wasSign
 }
 
 void TapLoginScript::SendOtherLogin(const TapAccessToken& token, const std::string& name) {
-    Request(LoginCommands::OtherLogin, [&](Qel::MsgNetHttp& m) {
+    Request(Qel::Api::OtherLogin, [&](Qel::MsgNetHttp& m) {
         m.AddBussionInfo(Qel::Constant::TYPE, LOGIN_TYPE)
             .AddBussionInfo(Qel::Constant::OPENID, token.kid)
             .AddBussionInfo(Qel::Constant::ACCESS_TOKEN, token.macKey)
             .AddBussionInfo(Qel::Constant::USERNAME, name)
             .AddBussionInfo(Qel::Constant::NICKNAME, name)
-            .SetAutoRetry(LoginCommands::OTHER_LOGIN_RETRY);
+            .SetAutoRetry(Qel::Api::AUTO_RETRY);
         m.SetActionSuc<Qel::JUserInfo>([](std::shared_ptr<Qel::JUserInfo> user) {
             Qel::ShowToast("登录成功");
             Qel::JLog::I("登录成功", TAG);

@@ -20,6 +20,8 @@ constexpr const char* TAG = "InitPCPlatform";
 }
 
 void InitPCPlatform::OnStarted() {
+    // The desktop's events go through the analytics service as the phones' do.
+    InitAnalytics();
     if (ApplyWindowMode) ChangeWindow(Qel::SPUtils::GetInt(SP_WINDOWS, 0) == 1);
     // The desktop services take the same set-up calls as the phone's, so the home
     // screen's anti-addiction check is answered here too.

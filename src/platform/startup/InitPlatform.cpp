@@ -3,6 +3,9 @@
 
 #include "engine/core/Platform.h"
 #include "engine/scene/Node.h"
+#include "qel_build_settings.h"
+#include "src/core/Ana.h"
+#include "src/core/Constant.h"
 #include "src/core/EventUI.h"
 #include "src/core/GlobalPath.h"
 #include "src/core/JLog.h"
@@ -10,6 +13,7 @@
 #include "src/core/UIMsg.h"
 #include "src/core/shell/ShellUI.h"
 #include "src/data/PackageReader.h"
+#include "src/platform/bridge/Bridge.h"
 #include "src/platform/login/TapLoginScript.h"
 
 namespace Common::Platform {
@@ -68,6 +72,18 @@ std::shared_ptr<Qel::JPackConfigInfo> InitPlatform::ParsePacked(const std::strin
         return nullptr;
     }
     return std::make_shared<Qel::JPackConfigInfo>(std::move(*parsed));
+}
+
+std::string InitPlatform::AnalyticsChannel(const std::string& subChannel) {
+    if (subChannel.empty() || subChannel == "unknow") return Qel::Constant::CHL();
+    return subChannel;
+}
+
+void InitPlatform::InitAnalytics() {
+    auto service = Qel::Ana::Service();
+    if (!service) return;
+    service->Init(BuildSettings::TAP_CLIENT_ID, AnalyticsChannel(::Platform::Bridge::GetSubChannel()),
+                  Eng::Platform::Get()->AppVersionName());
 }
 
 void InitPlatform::ShowExitPopup(const std::string& content) {

@@ -23,6 +23,12 @@ public:
     static void ShowExitPopup(const std::string& content);
     // Sends InitPlatformDone with the configuration.
     static void SendDone(std::shared_ptr<Qel::JPackConfigInfo> config);
+    // Sets up the analytics service: the TapTap client id, the bridge's sub-channel (the
+    // build's own channel "offical" when there is none or it is "unknow") and the game's
+    // version name.
+    static void InitAnalytics();
+    // The channel the analytics service is given for a sub-channel.
+    static std::string AnalyticsChannel(const std::string& subChannel);
     // The packed configuration's text decrypted and parsed; null when it cannot be.
     static std::shared_ptr<Qel::JPackConfigInfo> ParsePacked(const std::string& cipherText);
 

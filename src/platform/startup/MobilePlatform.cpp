@@ -49,6 +49,7 @@ void MobilePlatform::OnDestroy() {
 }
 
 void MobilePlatform::OnStarted() {
+    InitAnalytics();
     RegisterMsg(Qel::EventUI::UIUnZipResAssetDone);
 }
 

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,24 +49,6 @@ public:
     void OnPointerClick(PointerEventData& e) override { clicks.push_back(e.pointerId); }
 };
 
-// Mesa allocates driver-global state once and keeps the only pointer to it inside a
-// driver module that SDL unloads when its video subsystem quits; a leak check at exit
-// would then report that block. Every module loaded so far (the GL drivers included)
-// stays mapped for the life of the process, so the pointer is still found; our own
-// allocations are checked as before.
-void KeepLoadedModulesLoaded() {
-    std::vector<std::string> names;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) {
-            if (info->dlpi_name && info->dlpi_name[0])
-                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
-            return 0;
-        },
-        &names);
-    // Outside the iteration, which holds the loader's lock. The handles are never closed.
-    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 class SdlBackendTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
@@ -79,7 +59,6 @@ protected:
         options.height = 180;
         auto created = SdlBackend::Create(options);
         if (!created.ok()) GTEST_SKIP() << "no SDL window with GL: " << created.error();
-        KeepLoadedModulesLoaded();
         backend = std::move(created.value());
         root = std::make_unique<UIRoot>(320, 180);
         events = std::make_unique<EventSystem>(*root);

@@ -106,10 +106,6 @@ protected:
         sdk = std::make_shared<SpySdk>();
         sdk->inner->playSeconds = 1.0f;
         ads = std::make_shared<GromoreAds>(sdk);
-        ads->OnEvent = [this](const std::string& e, const GromoreAds::Properties& p) {
-            if (std::this_thread::get_id() != mainThread) eventsOffMain = true;
-            events.push_back({e, p});
-        };
         Qel::GromoreUtils::Install(ads);
     }
     std::shared_ptr<Qel::GroMoreInfo> Request(Heard& h) {
@@ -127,14 +123,22 @@ protected:
     }
     UIAdPanel* Panel() { return Qel::UIManager::GetPanel<UIAdPanel>(); }
     std::vector<std::string> EventNames() {
+        std::lock_guard lock(analytics->mutex);
         std::vector<std::string> out;
-        for (auto& [e, p] : events) out.push_back(e);
+        for (auto& e : analytics->events) out.push_back(e.name);
         return out;
     }
     const GromoreAds::Properties* Event(const std::string& name) {
-        for (auto& [e, p] : events)
-            if (e == name) return &p;
+        std::lock_guard lock(analytics->mutex);
+        for (auto& e : analytics->events)
+            if (e.name == name) return &e.properties;
         return nullptr;
+    }
+    bool EventsOffMain() {
+        std::lock_guard lock(analytics->mutex);
+        for (auto& e : analytics->events)
+            if (e.thread != mainThread) return true;
+        return false;
     }
     // Lets the worker's notifications reach the main thread.
     void Settle() {
@@ -145,8 +149,6 @@ protected:
     std::thread::id mainThread;
     std::shared_ptr<SpySdk> sdk;
     std::shared_ptr<GromoreAds> ads;
-    std::vector<std::pair<std::string, GromoreAds::Properties>> events;
-    bool eventsOffMain = false;
 };
 
 TEST_F(AdsTest, TheSlotIsTheChapterUnlockWithTheRequestsCustomData) {
@@ -169,9 +171,8 @@ TEST_F(AdsTest, TheSlotIsTheChapterUnlockWithTheRequestsCustomData) {
     EXPECT_EQ(j["code"], "ch5");
     EXPECT_GE(std::stoll(j["time"].get<std::string>()), before);
     EXPECT_EQ(Qel::GromoreUtils::CurrCodeId, "ch5");
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events[0].first, "#adLoadStart");
-    EXPECT_EQ(events[0].second, (GromoreAds::Properties{{"scene", "ch5"}}));
+    ASSERT_EQ(EventNames(), std::vector<std::string>{"#adLoadStart"});
+    EXPECT_EQ(*Event("#adLoadStart"), (GromoreAds::Properties{{"scene", "ch5"}}));
 
     auto user = std::make_shared<Qel::JUserInfo>();
     user->uid = 77;
@@ -195,7 +196,7 @@ TEST_F(AdsTest, AnAdWatchedToTheEndEarnsTheRewardWithCallbacksOnTheMainThread) {
     Settle();
     EXPECT_EQ(h.calls, (std::vector<std::string>{"show", "suc"}));
     EXPECT_FALSE(h.offMain);
-    EXPECT_FALSE(eventsOffMain);
+    EXPECT_FALSE(EventsOffMain());
     EXPECT_EQ(EventNames(),
               (std::vector<std::string>{"#adLoadStart", "#adLoadSuc", "#adPlayStart", "#adPlaySuc"}));
     EXPECT_EQ(Event("#adPlaySuc")->at("#scene"), "ch5");

@@ -22,10 +22,10 @@
 #include "src/core/UIManager.h"
 #include "src/core/shell/UILoadingPanel.h"
 #include "src/data/AesEncryptUtil.h"
+#include "src/net/Api.h"
 #include "src/platform/desktop/DesktopTapLogin.h"
 #include "src/platform/desktop/SecretServiceStore.h"
 #include "src/platform/desktop/UIDevLoginPanel.h"
-#include "src/platform/login/LoginCommands.h"
 #include "src/platform/login/PanelLogin.h"
 #include "src/platform/login/UILoginPanel.h"
 #include "src/platform/sdk/PlatformSdk.h"
@@ -44,15 +44,7 @@ const char* USER_ANSWER =
 
 class LoginTest : public QelTest::PlatformTestScene {
 protected:
-    void SetUp() override {
-        PlatformTestScene::SetUp();
-        LoginReports::Attribution = [this](const std::string& type, int uid) {
-            reports.push_back(type + ":" + std::to_string(uid));
-        };
-        LoginReports::Profile = [this](const std::string& id, const std::string& name) {
-            profile = id + "/" + name;
-        };
-    }
+    void SetUp() override { PlatformTestScene::SetUp(); }
     void UseNetwork() {
         net = std::make_shared<QelTest::FakeNetworkService>();
         Qel::MainContainer::Instance().RegisterInstance<Qel::INetworkService>(net);
@@ -84,8 +76,11 @@ protected:
     }
 
     std::shared_ptr<QelTest::FakeNetworkService> net;
-    std::vector<std::string> reports;
-    std::string profile;
+    // The attribution reports logged (no attribution service is configured in tests).
+    bool Reported(const std::string& action, int uid) {
+        return Logged("report not sent: action=" + action + "&") &&
+               Logged("userid=" + std::to_string(uid) + "&");
+    }
 };
 
 TEST_F(LoginTest, BlanksAreRemovedAsTyped) {
@@ -132,12 +127,12 @@ TEST_F(LoginTest, RegistrationAnswers) {
     auto* form = OpenLogin();
     form->ReqRegister("ann", "pw");
     ASSERT_EQ(net->requests.size(), 1u);
-    EXPECT_EQ(net->requests[0]->Cmd, LoginCommands::UserRegister);
+    EXPECT_EQ(net->requests[0]->Cmd, Qel::Api::UserRegister);
     EXPECT_FALSE(MaskOpen()) << "registration shows no mask";
     net->requests[0]->ActionSuc(USER_ANSWER);
     Step();
     EXPECT_EQ(ToastText(), "注册成功，请登录");
-    EXPECT_EQ(reports, std::vector<std::string>{"reg:77"});
+    EXPECT_TRUE(Reported("reg", 77));
     EXPECT_FALSE(Qel::GlobalGameData::TempData()->IsLogin()) << "registering does not log in";
     form->ReqRegister("ann", "pw");
     net->requests[1]->Fail(5, "已存在");
@@ -153,7 +148,7 @@ TEST_F(LoginTest, LoginSendsTheEncryptedPasswordUnderTheMaskAndRemembersOnlyTheN
     ASSERT_TRUE(Tap(form->BtnLogin->node()));
     ASSERT_EQ(net->requests.size(), 1u);
     auto req = net->requests[0];
-    EXPECT_EQ(req->Cmd, LoginCommands::UserLogin);
+    EXPECT_EQ(req->Cmd, Qel::Api::UserLogin);
     EXPECT_EQ(Field(req, "username"), "ann");
     auto pwd = AesEncryptUtil::Decrypt(Field(req, "pwd"), AesEncryptUtil::LoginKey);
     ASSERT_TRUE(pwd.ok());
@@ -170,8 +165,9 @@ TEST_F(LoginTest, LoginSendsTheEncryptedPasswordUnderTheMaskAndRemembersOnlyTheN
     Step(2);
     EXPECT_FALSE(MaskOpen());
     EXPECT_EQ(ToastText(), "登录成功");
-    EXPECT_EQ(reports, std::vector<std::string>{"login:77"});
-    EXPECT_EQ(profile, "77/Ann");
+    EXPECT_TRUE(Reported("login", 77));
+    EXPECT_EQ(analytics->profileId, "77");
+    EXPECT_EQ(analytics->profileName, "Ann");
     ASSERT_TRUE(Qel::GlobalGameData::TempData()->IsLogin());
     EXPECT_EQ(Qel::GlobalGameData::TempData()->UserInfo->nickname, "Ann");
     EXPECT_EQ(Count(EventUI::UILoginSuc), 1);
@@ -233,7 +229,7 @@ TEST_F(LoginTest, ChannelLoginSignsInThroughTheDevelopmentLoginAndSendsOtherLogi
     ASSERT_TRUE(Tap(dev->BtnLogin->node()));
     ASSERT_EQ(net->requests.size(), 1u);
     auto req = net->requests[0];
-    EXPECT_EQ(req->Cmd, LoginCommands::OtherLogin);
+    EXPECT_EQ(req->Cmd, Qel::Api::OtherLogin);
     EXPECT_EQ(req->RetryNum, 3);
     ASSERT_TRUE(req->BusinessInfo.has_value());
     std::vector<std::string> keys;

@@ -4,6 +4,7 @@
 #include "engine/core/Platform.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Node.h"
+#include "src/core/Ana.h"
 #include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/GromoreUtils.h"
@@ -17,12 +18,20 @@
 #include "src/data/JPackConfigInfo.h"
 #include "src/platform/InstallPlatform.h"
 #include "src/platform/bridge/Bridge.h"
-#include "src/platform/login/LoginCommands.h"
 #include "src/platform/sdk/PlatformSdk.h"
 #include "src/platform/startup/InitPCPlatform.h"
 #include "src/ui/popups/UIToast.h"
 
 namespace QelTest {
+
+void RecordingAnalytics::OnEvent(const std::string& name, const Qel::AnaProperties& properties) {
+    Event e{name, {}, std::this_thread::get_id()};
+    for (const auto& [k, v] : properties)
+        e.properties[k] = std::holds_alternative<std::string>(v) ? std::get<std::string>(v)
+                                                                 : std::to_string(std::get<int>(v));
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(e));
+}
 
 void MsgCounter::ProcessMsg(int eventId, Qel::MsgBase& msg) {
     ++counts[eventId];
@@ -48,6 +57,8 @@ void PlatformTestScene::SetUp() {
     credentials = std::make_shared<MemoryCredentialStore>();
     Platform::ICredentialStore::Install(credentials);
     Platform::InstallPlatform();
+    analytics = std::make_shared<RecordingAnalytics>();
+    Qel::Ana::SetService(analytics);
     counter = std::make_shared<MsgCounter>();
     using Qel::EventUI;
     Qel::MsgCenter::Instance().RegisterMsg(
@@ -62,8 +73,7 @@ void PlatformTestScene::TearDown() {
     Qel::GromoreUtils::Install(nullptr);
     Qel::IReadPanoramaMode::Install(nullptr);
     Platform::PlatformSdk::Get() = {};
-    Platform::LoginReports::Attribution = nullptr;
-    Platform::LoginReports::Profile = nullptr;
+    Qel::Ana::SetService(nullptr);
     Platform::IJavaCalls::Install(nullptr);
     Platform::ICredentialStore::Install(nullptr);
     UITestScene::TearDown();

@@ -5,10 +5,13 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "src/core/IAnalyticsService.h"
 #include "src/core/IMsgReceiver.h"
 #include "src/platform/bridge/IJavaCalls.h"
 #include "src/platform/desktop/ICredentialStore.h"
@@ -56,6 +59,30 @@ public:
     void Clear(const std::string& a) override { secrets.erase(a); }
 };
 
+// An analytics service that keeps what it is told, with the thread of each event.
+class RecordingAnalytics : public Qel::IAnalyticsService {
+public:
+    struct Event {
+        std::string name;                               // event name
+        std::map<std::string, std::string> properties;  // texts (numbers in decimal)
+        std::thread::id thread;                         // where it was reported
+    };
+    void Init(const std::string& id, const std::string& channel, const std::string& version) override {
+        initChannel = channel;
+        initVersion = version;
+        clientId = id;
+    }
+    void OnEvent(const std::string& name, const Qel::AnaProperties& properties) override;
+    void SetProfileId(const std::string& id) override { profileId = id; }
+    void SetProfileName(const std::string& name) override { profileName = name; }
+    void ClearProfileName() override { profileName.clear(); }
+
+    std::mutex mutex;                                // events may come from any thread
+    std::vector<Event> events;                       // in order
+    std::string clientId, initChannel, initVersion;  // of Init
+    std::string profileId, profileName;              // the profile in force
+};
+
 // Counts the messages of the ids it listens to.
 class MsgCounter : public Qel::IMsgReceiver {
 public:
@@ -85,6 +112,7 @@ protected:
     std::shared_ptr<RecordingJava> java;
     std::shared_ptr<MemoryCredentialStore> credentials;
     std::shared_ptr<MsgCounter> counter;
+    std::shared_ptr<RecordingAnalytics> analytics;
 };
 
 }  // namespace QelTest
