@@ -66,7 +66,7 @@ void DesktopTapLogin::Login(TokenAction onSuccess, ErrorAction onError) {
         return;
     }
     auto data = std::make_shared<UIDevLoginPanelData>();
-    data->OnSignIn = [this, onSuccess, onError](const std::string& name) {
+    data->OnSignIn = [onSuccess, onError](const std::string& name) {
         std::string error;
         auto token = SignIn(name, &error);
         if (token) {

@@ -26,7 +26,8 @@ public:
     void Logout() override;
 
     // Signs `profileName` in as the panel does (tests, tools).
-    std::shared_ptr<TapAccessToken> SignIn(const std::string& profileName, std::string* error = nullptr);
+    static std::shared_ptr<TapAccessToken> SignIn(const std::string& profileName,
+                                                  std::string* error = nullptr);
 
 private:
     struct Remembered {

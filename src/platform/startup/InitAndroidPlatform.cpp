@@ -20,7 +20,7 @@ void InitAndroidPlatform::InitTapServices() {
         sdk.Sdk->Init(::Platform::TapSdkOptions{clientId, BuildSettings::TAP_CLIENT_TOKEN,
                                                 BuildSettings::TAP_SERVER_URL,
                                                 ::Platform::eTapRegion::MainlandChina});
-    Qel::JLog::I("开始初始化TapTap Sdk", "InitAndroidPlatform");
+    Qel::JLog::I("开始初始化TapTap Sdk", "InitPlatform");
     if (sdk.Login) sdk.Login->Init(clientId, true, true);
     if (sdk.AntiAddiction) sdk.AntiAddiction->Init(clientId, false, &AntiAddictionCallback::Handle);
 }

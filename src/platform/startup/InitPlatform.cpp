@@ -31,6 +31,8 @@ void InitPlatform::Awake() {
 }
 
 void InitPlatform::Start() {
+    // Removed for another platform: the removal waits for the frame's end, this must not.
+    if (IsDestroyPending()) return;
     // The channel login must be listening before the first TapLogin can arrive.
     if (!node()->FindChild("TapLoginScript"))
         node()->CreateChild("TapLoginScript")->AddComponent<::Platform::Android::TapLoginScript>();

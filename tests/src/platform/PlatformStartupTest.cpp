@@ -241,6 +241,9 @@ TEST_F(PlatformStartupTest, OnlyTheStartUpOfThisPlatformStays) {
     ASSERT_NE(startup, nullptr);
     EXPECT_NE(startup->GetComponent<InitPCPlatform>(), nullptr);
     EXPECT_EQ(startup->GetComponent<Common::Platform::InitAndroidPlatform>(), nullptr);
+    EXPECT_EQ(CountLogged("开始执行：RegisterEvent：EventUI.InitPlatform"), 1)
+        << "the removed one never starts";
+    EXPECT_EQ(Qel::MsgCenter::Instance().ReceiverCount(EventUI::InitPlatform), 1);
 }
 
 TEST_F(PlatformStartupTest, WindowModeIsSixteenByNineAtFourFifthsOfTheScreen) {
