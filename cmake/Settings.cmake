@@ -12,4 +12,4 @@ qel_setting(SERVER_ADDR_INNER "http://127.0.0.1:7001/api/v1" "Base address of th
 qel_setting(TAP_CLIENT_ID "w7RkZq2NbLx9TmHe4s" "Client id of the TapTap services (SDK set-up, login, anti-addiction game id, analytics)")
 qel_setting(TAP_CLIENT_TOKEN "" "Client token of the TapTap services (40 characters); empty: the SDK is not set up")
 qel_setting(TAP_SERVER_URL "" "Service address of the TapTap services; empty: the SDK is not set up")
-qel_setting(CHAPTER_CODE_ID "" "Placement id of the chapter-unlock rewarded video; empty: the desktop ad uses its own placement")
+qel_setting(CHAPTER_CODE_ID "" "Placement id of the chapter-unlock rewarded video at the ad network (the desktop ad needs none)")

@@ -135,7 +135,8 @@ TEST_F(ServerLoginTest, AForgedTokenIsRefusedWithTheRetryPopup) {
     StartChannelLogin();
     ASSERT_TRUE(RunUntil([&] { return Qel::UIManager::GetPanel<Qel::UIPopupCommon>() != nullptr; }, 10));
     auto* popup = Qel::UIManager::GetPanel<Qel::UIPopupCommon>();
-    EXPECT_FALSE(TextOf(popup->node(), "TvContent").empty()) << "the server's message";
+    EXPECT_EQ(TextOf(popup->node(), "TvContent").rfind("登录验证失败：", 0), 0u)
+        << "the server's refusal: " << TextOf(popup->node(), "TvContent");
     EXPECT_EQ(TextOf(popup->node(), "BtnSure/Label"), "重试");
     EXPECT_FALSE(LoggedIn());
 }
