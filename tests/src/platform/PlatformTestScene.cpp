@@ -21,6 +21,7 @@
 #include "src/platform/sdk/PlatformSdk.h"
 #include "src/platform/startup/InitPCPlatform.h"
 #include "src/ui/popups/UIToast.h"
+#include "tests/engine/io/TempDir.h"
 
 namespace QelTest {
 
@@ -41,10 +42,9 @@ void MsgCounter::ProcessMsg(int eventId, Qel::MsgBase& msg) {
 
 void PlatformTestScene::SetUp() {
     UITestScene::SetUp();
-    // One store per test process, emptied for each test.
-    static const std::filesystem::path storeFile =
-        mRoot.parent_path() / ("qel_platform_prefs_" + mRoot.filename().string() + ".sqlite3");
-    Eng::KeyValueStore::SetDefaultPath(storeFile);
+    // One store per test process (removed at exit), emptied for each test.
+    static Eng::Test::TempDir storeDir("platform-prefs");
+    Eng::KeyValueStore::SetDefaultPath(storeDir.path() / "prefs.sqlite3");
     Eng::KeyValueStore::Instance().DeleteAll();
     (void)Eng::KeyValueStore::Instance().Save();
     Qel::GlobalGameData::ResetForTests();
