@@ -28,6 +28,7 @@
 #include "src/explore/InstallExplore.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/InstallPlatform.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
         Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallExplore();
+        Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
