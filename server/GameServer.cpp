@@ -2,6 +2,7 @@
 #include "server/GameServer.h"
 
 #include <atomic>
+#include <chrono>
 
 #include <spdlog/spdlog.h>
 
@@ -103,6 +104,13 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     // announcement, the health check) are made right on their network thread, saving two
     // thread hops; everything that may wait (database, password hashing, files) goes to the
     // worker pool so that no network thread ever blocks.
+    // Saves of players with a trusted session wait in the writer queue without a thread.
+    http.asyncHandler = [impl = mImpl.get()](HttpServerRequest& req,
+                                             std::function<void(HttpServerResponse)>& reply) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        ApiServer* a = impl->api.load();
+        return a && a->HandleAsync(req, reply);
+    };
     http.offload = [](const HttpServerRequest& req) {
         if (req.path == "/healthz") return false;
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
@@ -134,6 +142,10 @@ Eng::Status GameServer::Start(GameServerOptions options) {
 
 void GameServer::Stop() {
     if (!mImpl->running) return;
+    // No new connections; the saves already queued are committed (or refused when the
+    // database does not take them in time) and answered before the connections close.
+    mImpl->http.StopAccepting();
+    mImpl->db->FinishWrites(std::chrono::seconds(8));
     mImpl->http.Stop();
     mImpl->api.store(nullptr);
     mImpl->apiOwner.reset();

@@ -26,6 +26,11 @@ struct HttpServerOptions {
     // Whether a request goes to the worker pool (true) or is answered right on its network
     // thread (false: no thread hop, for answers that never wait long). Unset: the pool.
     std::function<bool(const HttpServerRequest&)> offload;
+    // Asked first, on the network thread: true when it takes the request and will answer it
+    // through the reply function (exactly once, from any thread; the answer is written on the
+    // connection's own thread), so that a request waiting for the database holds no thread;
+    // false leaves the request to `offload` and `handler`. Unset: never.
+    std::function<bool(HttpServerRequest&, std::function<void(HttpServerResponse)>&)> asyncHandler;
 };
 
 class HttpServer {
@@ -37,6 +42,9 @@ public:
 
     // Binds, listens and starts the threads. Fails when the address cannot be bound.
     Eng::Status Start(HttpServerOptions options);
+    // Stops accepting new connections; the open ones are answered and then closed. Stop does
+    // this first; calling it before lets the owner finish its own queues meanwhile.
+    void StopAccepting();
     // Stops accepting, lets the requests in flight finish (up to `graceSeconds`), then stops
     // every thread. Safe to call twice.
     void Stop(double graceSeconds = 10);

@@ -2,6 +2,7 @@
 #include "server/store/Database.h"
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -135,10 +136,15 @@ Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, Da
     }
     if (!st.ok()) return Eng::Fail(st.error());
     if (!db->mPostgres) db->mCheckpointer = std::thread([raw = db.get()] { raw->CheckpointLoop(); });
+    db->mWriter = std::thread([raw = db.get()] { raw->WriterLoop(); });
     return db;
 }
 
 Database::~Database() {
+    if (mWriter.joinable()) {
+        FinishWrites();
+        mWriter.join();
+    }
     if (mCheckpointer.joinable()) {
         {
             std::lock_guard lock(mStopMutex);
@@ -175,7 +181,7 @@ Eng::Result<std::unique_ptr<DbConnection>> Database::Connect() {
         if (!c.ok()) return Eng::Fail(c.error());
         return std::unique_ptr<DbConnection>(std::move(c.value()));
     }
-    auto c = SqliteConnection::Open(mSqlitePath, mOptions.sqliteSynchronousFull);
+    auto c = SqliteConnection::Open(mSqlitePath, mOptions.sqliteSynchronousFull, mOptions.sqliteBusyMs);
     if (!c.ok()) return Eng::Fail(c.error());
     return std::unique_ptr<DbConnection>(std::move(c.value()));
 }
@@ -261,58 +267,178 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
     return Eng::Fail("storage unavailable, please retry");
 }
 
-Eng::Status Database::TransactGrouped(const std::function<Eng::Status(DbTx&)>& body) {
-    if (mPostgres) return Transact(true, body);
-    GroupedWrite mine{&body, {}, false};
-    std::unique_lock lock(mGroupMutex);
-    mGroupQueue.push_back(&mine);
-    // The first caller to find no leader commits every queued body, its own included, and
-    // goes on while more arrive; the others wait for their result.
-    while (!mine.done) {
-        if (!mGroupLeader) {
-            mGroupLeader = true;
-            while (!mGroupQueue.empty()) {
-                std::vector<GroupedWrite*> group;
-                group.swap(mGroupQueue);
-                lock.unlock();
-                RunGroup(group);
-                lock.lock();
-                for (auto* g : group) g->done = true;
-                mGroupDone.notify_all();
-            }
-            mGroupLeader = false;
-            mGroupDone.notify_all();
-        } else {
-            mGroupDone.wait(lock);
+void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes) {
+    {
+        std::lock_guard lock(mWriteMutex);
+        if (!mWritesClosed) {
+            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes});
+            if (!mWriterBusy) mWriteQueued.notify_one();
+            return;
         }
     }
-    return mine.result;
+    done(Eng::Fail("server stopping, please retry"));
 }
 
-void Database::RunGroup(std::vector<GroupedWrite*>& group) {
-    if (group.size() == 1) {
-        group[0]->result = Transact(true, *group[0]->body);
-        return;
-    }
-    bool dbFailed = false;
-    auto st = Transact(true, [&](DbTx& tx) -> Eng::Status {
-        dbFailed = false;
-        for (auto* g : group) {
-            if (!tx.Run("SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
-            g->result = (*g->body)(tx);
-            if (tx.DatabaseFailed()) {
-                dbFailed = true;
-                return Eng::Fail("database");
-            }
-            auto end = tx.Run(g->result.ok() ? "RELEASE SAVEPOINT grouped" : "ROLLBACK TO SAVEPOINT grouped");
-            if (!end.ok()) return Eng::Fail("savepoint");
-            if (!g->result.ok() && !tx.Run("RELEASE SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
-        }
-        return {};
+Eng::Status Database::TransactGrouped(const WriteBody& body) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<Eng::Status> result;
+    SubmitWrite(body, [&](Eng::Status st) {
+        std::lock_guard lock(m);
+        result = std::move(st);
+        cv.notify_one();
     });
-    if (st.ok() && !dbFailed) return;
-    // The shared transaction failed: each body on its own, so one bad write fails alone.
-    for (auto* g : group) g->result = Transact(true, *g->body);
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return result.has_value(); });
+    return *result;
+}
+
+void Database::FinishWrites(std::chrono::milliseconds grace) {
+    std::unique_lock lock(mWriteMutex);
+    if (!mWritesClosed) {
+        mWritesClosed = true;
+        mWriteCutoff = std::chrono::steady_clock::now() + grace;
+        mWriteQueued.notify_one();
+    }
+    mWritesIdle.wait(lock, [this] { return mWriteQueue.empty() && !mWriterBusy; });
+}
+
+WriterStats Database::Stats() const {
+    std::lock_guard lock(mWriteMutex);
+    return mStats;
+}
+
+void Database::WriterLoop() {
+    std::unique_lock lock(mWriteMutex);
+    for (;;) {
+        mWriteQueued.wait(lock, [this] { return !mWriteQueue.empty() || mWritesClosed; });
+        if (mWriteQueue.empty()) {
+            mWritesIdle.notify_all();
+            return;  // closed and drained
+        }
+        std::vector<QueuedWrite> batch;
+        if (mWritesClosed && std::chrono::steady_clock::now() >= mWriteCutoff) {
+            // Out of time while stopping: every write still waiting is refused, none dropped.
+            for (auto& w : mWriteQueue) batch.push_back(std::move(w));
+            mWriteQueue.clear();
+            mWriterBusy = true;
+            lock.unlock();
+            for (auto& w : batch) w.done(Eng::Fail("server stopping, please retry"));
+            lock.lock();
+            mStats.failed += batch.size();
+            mWriterBusy = false;
+            continue;
+        }
+        size_t bytes = 0;
+        while (!mWriteQueue.empty() && batch.size() < mOptions.writerBatchWrites &&
+               (batch.empty() || bytes + mWriteQueue.front().bytes <= mOptions.writerBatchBytes)) {
+            bytes += mWriteQueue.front().bytes;
+            batch.push_back(std::move(mWriteQueue.front()));
+            mWriteQueue.pop_front();
+        }
+        mWriterBusy = true;
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+        mWriterBusy = false;
+        if (mWriteQueue.empty()) mWritesIdle.notify_all();
+    }
+}
+
+void Database::RunBatch(std::vector<QueuedWrite>& batch) {
+    static const std::string UNAVAILABLE = "storage unavailable, please retry";
+    std::vector<Eng::Status> results(batch.size());
+    std::string lastDbError;
+    bool committed = false;
+    std::minstd_rand rng(std::random_device{}());
+    for (int attempt = 1; attempt <= MAX_ATTEMPTS && !committed; ++attempt) {
+        bool retryable = true;
+        lastDbError.clear();
+        if (!mWriterConn || !mWriterConn->Healthy()) {
+            auto c = Connect();
+            if (c.ok()) {
+                mWriterConn = std::move(c.value());
+            } else {
+                mWriterConn.reset();
+                lastDbError = c.error();
+            }
+        }
+        if (mWriterConn) {
+            DbConnection& conn = *mWriterConn;
+            auto begun = conn.Begin(true);
+            if (!begun.ok()) {
+                lastDbError = begun.error();
+                retryable = conn.LastFailureRetryable() || !conn.Healthy();
+            } else {
+                for (size_t i = 0; i < batch.size() && lastDbError.empty(); ++i) {
+                    if (auto sp = conn.Run("SAVEPOINT queued", {}); !sp.ok()) {
+                        lastDbError = sp.error();
+                        retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                        break;
+                    }
+                    DbTx tx(conn);
+                    Eng::Status st = batch[i].body(tx);
+                    if (tx.DatabaseFailed()) {
+                        // A lost connection or a conflict fails the whole batch (it is retried);
+                        // any other failure of this body's statements fails only this write.
+                        if (conn.LastFailureRetryable() || !conn.Healthy()) {
+                            lastDbError = std::string(tx.FailureText());
+                            retryable = true;
+                            break;
+                        }
+                        spdlog::error("database: {}", tx.FailureText());
+                        st = Eng::Fail(UNAVAILABLE);
+                    }
+                    const char* end = st.ok() ? "RELEASE SAVEPOINT queued" : "ROLLBACK TO SAVEPOINT queued";
+                    bool ended =
+                        conn.Run(end, {}).ok() && (st.ok() || conn.Run("RELEASE SAVEPOINT queued", {}).ok());
+                    if (!ended) {
+                        lastDbError = "savepoint release failed";
+                        retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                        break;
+                    }
+                    results[i] = std::move(st);
+                }
+                if (lastDbError.empty()) {
+                    auto c = conn.Commit();
+                    if (c.ok()) {
+                        committed = true;
+                        break;
+                    }
+                    lastDbError = c.error();
+                    retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                }
+                conn.Rollback();
+            }
+        }
+        bool outOfTime = false;
+        {
+            std::lock_guard lock(mWriteMutex);
+            outOfTime = mWritesClosed && std::chrono::steady_clock::now() >= mWriteCutoff;
+        }
+        if (!retryable || outOfTime || attempt == MAX_ATTEMPTS) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + rng() % (5 * attempt)));
+    }
+    if (!committed) {
+        spdlog::error("database: {} writes not saved: {}", batch.size(), lastDbError);
+        for (auto& r : results) r = Eng::Fail(UNAVAILABLE);
+    }
+    {
+        std::lock_guard lock(mWriteMutex);
+        if (committed) {
+            ++mStats.commits;
+            mStats.writes += batch.size();
+        } else {
+            mStats.failed += batch.size();
+        }
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        try {
+            batch[i].done(std::move(results[i]));
+        } catch (const std::exception& e) {
+            spdlog::error("database: a write's completion failed: {}", e.what());
+        }
+    }
 }
 
 Eng::Status Database::Migrate() {
