@@ -62,9 +62,11 @@ struct ApiServer::Command {
     bool needsPlayer;                             // needs the session of the request's uid
     bool fromMemory;                              // answered from memory alone: no database, no disk
     ApiReply (*answer)(ApiServer&, ApiRequest&);  // the handler
-    // Answers without holding a thread while the database works (the writer queue); null
-    // when the command has no such form. Used once the session is known to be live.
-    void (*queued)(ApiServer&, std::shared_ptr<ApiRequest>, std::function<void(ApiReply)>) = nullptr;
+    // Answers on the network thread without holding it while the database works (a save goes
+    // to the writer queue, a cheap read runs on the thread's own SQLite connection); false
+    // when it does not take the request. Null when the command has no such form. Used once
+    // the session is known to be live.
+    bool (*queued)(ApiServer&, std::shared_ptr<ApiRequest>, std::function<void(ApiReply)>) = nullptr;
 };
 
 const ApiServer::Command* ApiServer::FindCommand(int cmd) {
@@ -77,14 +79,25 @@ const ApiServer::Command* ApiServer::FindCommand(int cmd) {
         {1100, "UserRegister", false, false, [](A a, R r) { return a.mAccounts.Register(r); }},
         {1101, "UserLogin", false, false, [](A a, R r) { return a.mAccounts.Login(r); }},
         {1103, "OtherLogin", false, false, [](A a, R r) { return a.mAccounts.OtherLogin(r); }},
-        {2000, "CMD_USER_DATA", true, false, [](A a, R r) { return a.mStory.UserData(r); }},
-        {2010, "CMD_NOVELINFO", true, false, [](A a, R r) { return a.mStory.NovelInfo(r); }},
+        {2000, "CMD_USER_DATA", true, false, [](A a, R r) { return a.mStory.UserData(r); },
+         [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
+             if (a.mOptions.db->ReadsWait()) return false;
+             done(a.mStory.UserData(*r));
+             return true;
+         }},
+        {2010, "CMD_NOVELINFO", true, false, [](A a, R r) { return a.mStory.NovelInfo(r); },
+         [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
+             if (a.mOptions.db->ReadsWait()) return false;
+             done(a.mStory.NovelInfo(*r));
+             return true;
+         }},
         {2025, "CMD_UNLOCK_CHAPTER", true, false, [](A a, R r) { return a.mStory.UnlockChapter(r); }},
         {2100, "StartRead", true, false, [](A a, R r) { return a.mStory.StartRead(r); }},
         {2115, "NextChapter", true, false, [](A a, R r) { return a.mStory.NextChapter(r); }},
         {2130, "CMD_ASYNC_STORE", true, false, [](A a, R r) { return a.mStory.AsyncStore(r); },
          [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
              a.mStory.AsyncStore(std::move(r), std::move(done));
+             return true;
          }},
         {2160, "CMD_COLLECT_PROP", true, false, [](A a, R r) { return a.mStory.CollectProp(r); }},
         {2165, "CMD_UNLOCK_PROP", true, false, [](A a, R r) { return a.mStory.UnlockProp(r); }},
@@ -195,7 +208,7 @@ bool ApiServer::HandleAsync(const HttpServerRequest& request,
     if (!command || !command->queued || !mAccounts.SessionTrusted(*req)) return false;
     auto done = [req, answer, started](ApiReply reply) { answer(Finish(*req, reply, started)); };
     try {
-        command->queued(*this, req, std::move(done));
+        return command->queued(*this, req, std::move(done));
     } catch (const std::exception& e) {
         spdlog::error("cmd={} failed: {}", req->cmd, e.what());
         answer(Finish(*req, ApiReply::Refuse("internal error"), started));

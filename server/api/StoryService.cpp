@@ -161,7 +161,7 @@ StoryService::StoryService(std::shared_ptr<Database> db, std::shared_ptr<const S
 
 ApiReply StoryService::UserData(const ApiRequest& req) {
     JUserData data;
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(roles, OpenRoles(tx, *mRules, req.uid));
         data.openroles = std::move(roles.value());
         return {};
@@ -183,7 +183,7 @@ ApiReply StoryService::NovelInfo(const ApiRequest& req) {
         info.leadrole = std::make_shared<JRoleDataInfo>();
         info.leadrole->roleid = info.roleid;
     }
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(pos, Store::GetPosition(tx, req.uid));
         info.isreading = pos->has_value() ? 1 : 0;
         TRY_ROWS(endings, Store::Endings(tx, req.uid));

@@ -1,6 +1,7 @@
 // Connection pool, retried transactions and schema migrations of the server's database.
 #include "server/store/Database.h"
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <random>
@@ -112,7 +113,9 @@ int Database::LatestSchemaVersion() {
 }
 
 Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, DatabaseOptions options) {
+    static std::atomic<uint64_t> opened{0};
     std::shared_ptr<Database> db(new Database());
+    db->mId = ++opened;
     db->mOptions = options;
     db->mUrl = url;
     if (url.rfind("sqlite:", 0) == 0) {
@@ -216,6 +219,50 @@ void Database::Release(std::unique_ptr<DbConnection> conn) {
         --mOpen;
     }
     mFreed.notify_one();
+}
+
+Eng::Status Database::Read(const std::function<Eng::Status(DbTx&)>& body) {
+    if (mPostgres) return Transact(false, body);
+    // One connection per thread, for the last database the thread read from.
+    struct ThreadConnection {
+        uint64_t owner = 0;
+        std::unique_ptr<DbConnection> conn;
+    };
+    static thread_local ThreadConnection mine;
+    std::string lastDbError;
+    for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+        if (mine.owner != mId || !mine.conn || !mine.conn->Healthy()) {
+            mine.conn.reset();
+            auto c = Connect();
+            if (!c.ok()) {
+                spdlog::error("database: {}", c.error());
+                return Eng::Fail("storage unavailable, please retry");
+            }
+            mine.conn = std::move(c.value());
+            mine.owner = mId;
+        }
+        DbConnection& conn = *mine.conn;
+        auto begun = conn.Begin(false);
+        if (begun.ok()) {
+            DbTx tx(conn);
+            Eng::Status result = body(tx);
+            if (!tx.DatabaseFailed()) {
+                auto done = conn.Commit();
+                if (done.ok()) return result;
+                lastDbError = done.error();
+            } else {
+                lastDbError = std::string(tx.FailureText());
+            }
+        } else {
+            lastDbError = begun.error();
+        }
+        bool retryable = conn.LastFailureRetryable();
+        conn.Rollback();
+        if (!retryable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    }
+    spdlog::error("database: {}", lastDbError);
+    return Eng::Fail("storage unavailable, please retry");
 }
 
 Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&)>& body) {

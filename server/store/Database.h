@@ -78,6 +78,13 @@ public:
     void FinishWrites(std::chrono::milliseconds grace = std::chrono::seconds(10));
     WriterStats Stats() const;
 
+    // A read-only transaction. On SQLite it runs on a connection of the calling thread's own
+    // (WAL readers never wait for the writer), so a network thread may read without a hop;
+    // on PostgreSQL it is Transact(false, body) on the pool.
+    Eng::Status Read(const std::function<Eng::Status(DbTx&)>& body);
+    // Whether Read may wait on another machine (PostgreSQL): such reads stay off the network threads.
+    bool ReadsWait() const { return mPostgres; }
+
     bool IsPostgres() const { return mPostgres; }
     // Highest applied schema version.
     int SchemaVersion() const { return mSchemaVersion; }
@@ -91,6 +98,7 @@ private:
     void Release(std::unique_ptr<DbConnection> conn);
     Eng::Status Migrate();
 
+    uint64_t mId = 0;                                  // tells this database's thread-local connections apart
     std::string mUrl;                                  // connection text (never logged)
     std::string mSqlitePath;                           // SQLite file
     bool mPostgres = false;                            // backend kind

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <thread>
@@ -26,10 +27,12 @@ struct Program {
     pid_t pid = -1;   // the child
     std::string api;  // from "listening on ..."
 
-    explicit Program(const std::string& db) {
+    // `log`: file for the child's standard error ("" = discarded).
+    explicit Program(const std::string& db, const std::string& log = "") {
         // Everything the child needs is made before fork: it may only exec afterwards.
         std::string content = std::string(QEL_SERVER_FIXTURES) + "/content";
-        int devnull = ::open("/dev/null", O_WRONLY);
+        int devnull = log.empty() ? ::open("/dev/null", O_WRONLY)
+                                  : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int out[2];
         if (pipe(out) != 0) return;
         pid = fork();
@@ -107,6 +110,28 @@ TEST_P(ProgramTest, ProcessesShareOneDatabaseAndStopOnSigterm) {
 
     EXPECT_EQ(a.Stop(), 0);
     EXPECT_EQ(b.Stop(), 0);
+    StartServer();
+}
+
+// Request lines are written in batches; the ones still buffered when SIGTERM comes are
+// written before the process exits, one line per request.
+TEST_P(ProgramTest, EveryRequestLineIsWrittenWhenStoppedBySigterm) {
+    mServer->Stop();
+    std::string log = (mDir / "server.log").string();
+    Program server(DatabaseUrl(), log);
+    ASSERT_FALSE(server.api.empty());
+    constexpr int N = 40;
+    for (int i = 0; i < N; ++i) {
+        auto reply = HttpCall("POST", server.api + "?" + CommonQuery(1000, 0),
+                              "resversion=0&datversion=0&hddversion=0");
+        ASSERT_EQ(reply.Envelope()["code"], 1);
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    std::ifstream in(log);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) lines += line.find("cmd=1000 uid=0 code=1 ") != std::string::npos;
+    EXPECT_EQ(lines, N);
     StartServer();
 }
 
