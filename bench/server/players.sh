@@ -8,7 +8,7 @@ enc() { printf '%s' "$1" | openssl enc -aes-128-ecb -K "$(printf '%s' "$2" | md5
 query() { echo "cmd=$1&uid=${2:-}&nid=1010&lineid=28&pl=1&chl=offical&sc=&vn=1.0.0&vc=10&time=0&demo=0&deb=0"; }
 
 # make_players API SETTINGS COUNT OUT_LUA PREFIX: registers and logs in COUNT players named
-# PREFIX_N, starts their reading (chapter 101 opened), and writes OUT_LUA with the players,
+# PREFIX_N, starts their reading (chapter 101 opened) and saves once, and writes OUT_LUA with the players,
 # the six save bodies of chapter 101's items, and a first line "-- first: UID TOKEN".
 make_players() {
   local api=$1 settings=$2 count=$3 out=$4 prefix=$5
@@ -36,6 +36,7 @@ def one(n):
     if login["code"] != 1: raise SystemExit(f"login of {name} failed: {login}")
     uid, token = login["data"]["uid"], login["data"]["token"]
     if post(q(2100, uid), {}, token)["code"] != 1: raise SystemExit(f"start read of {name} failed")
+    if post(q(2130, uid), {"storeinfo": saves[0]}, token)["code"] != 1: raise SystemExit(f"save of {name} failed")
     return uid, token
 with ThreadPoolExecutor(8) as pool:
     players = list(pool.map(one, range(count)))

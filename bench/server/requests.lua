@@ -12,7 +12,8 @@ function setup(thread)
   table.insert(threads, thread)
 end
 
-local mine, counter, bad = {}, 0, 0
+local mine, counter = {}, 0
+bad = 0  -- global: done() reads it from each thread
 function init(args)
   for i, p in ipairs(players) do
     if (i - 1) % nthreads == tid then table.insert(mine, p) end

@@ -5,9 +5,10 @@
 # every save stores a position other than that player's last one, so each save really
 # writes; the syncs of the save run are counted (perf stat, else strace -c -f) and reported
 # per save beside the rate.
-# Usage: bench/server/run.sh [BUILD_DIR] [full|normal] [DB_URL]   (BUILD_DIR default
-# build/default of this checkout; SQLite synchronous mode, default full; DB_URL default a
-# fresh SQLite file, or postgresql://... for a running PostgreSQL)
+# Usage: bench/server/run.sh [BUILD_DIR] [full|normal] [DB]   (BUILD_DIR default
+# build/default of this checkout; SQLite synchronous mode, default full; DB default a fresh
+# SQLite file; "postgres" starts a throw-away PostgreSQL cluster that syncs its commits, and
+# its syncs are counted with the server's)
 set -euo pipefail
 build=$(realpath -m "${1:-$(dirname "$0")/../../build/default}")
 cd "$(dirname "$0")/../.."
@@ -24,10 +25,22 @@ command -v wrk >/dev/null && command -v nginx >/dev/null || scripts/setup-deps b
 [[ -x "$server" ]] || { echo "build qel-server first ($server)" >&2; exit 1; }
 
 tmp=$(mktemp -d)
+chmod 755 "$tmp"  # the PostgreSQL cluster runs as its own user
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; rm -rf "$tmp"; }
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  [[ "$db_url" == postgresql://* ]] && pg_stop
+  rm -rf "$tmp"
+}
 trap cleanup EXIT
-[[ -n "$db_url" ]] || db_url="sqlite:$tmp/bench.sqlite"
+source scripts/lib/postgres.sh
+if [[ "$db_url" == postgres ]]; then
+  PG_FSYNC=on pg_start "$tmp/pg" || exit 1
+  db_url=$QEL_TEST_PG
+elif [[ -z "$db_url" ]]; then
+  db_url="sqlite:$tmp/bench.sqlite"
+fi
 
 "$server" --listen 127.0.0.1:0 --db "$db_url" --content "$content" --threads "$threads" \
   --sqlite-sync "$sync" --login-attempts-address 1000000 >"$tmp/server.out" 2>"$tmp/server.log" &
@@ -70,10 +83,16 @@ sleep 0.3
 cat "$tmp/players.lua" bench/server/requests.lua >"$tmp/post.lua"
 
 count_syncs_start() {
+  local traced=$server_pid
+  # PostgreSQL syncs in its own processes: the cluster's postmaster and its children.
+  if [[ "$db_url" == postgresql://* ]]; then
+    local pm; pm=$(head -1 "$PG_DIR/data/postmaster.pid")
+    traced="$traced,$pm,$(pgrep -d, -P "$pm")"
+  fi
   if perf stat -e syscalls:sys_enter_fdatasync -- true >/dev/null 2>&1; then
-    perf stat -x, -e syscalls:sys_enter_fdatasync,syscalls:sys_enter_fsync -p "$server_pid" -o "$tmp/syncs" &
+    perf stat -x, -e syscalls:sys_enter_fdatasync,syscalls:sys_enter_fsync -p "$traced" -o "$tmp/syncs" &
   else
-    strace -f -c -e trace=fdatasync,fsync -o "$tmp/syncs" -p "$server_pid" 2>/dev/null &
+    strace -f -c -e trace=fdatasync,fsync -o "$tmp/syncs" $(tr , '\n' <<<"$traced" | sed 's/^/-p /') 2>/dev/null &
   fi
   counter=$!
   sleep 0.2
@@ -120,7 +139,7 @@ end
 LUA
 
 base="${api%/api/v1}"
-echo "qel-server: $threads network threads, $([[ $db_url == sqlite:* ]] && echo "SQLite WAL synchronous=${sync^^}" || echo PostgreSQL); nginx: $threads workers"
+echo "qel-server: $threads network threads, $([[ $db_url == sqlite:* ]] && echo "SQLite WAL synchronous=${sync^^}" || echo "PostgreSQL (fsync on)"); nginx: $threads workers"
 echo "wrk: 2 threads, 64 connections, $duration each, loopback; $players players"
 run "CMD_USER_DATA (read)" "$base" 2000 "" read
 before=$(saves_logged)
@@ -144,5 +163,5 @@ print(f"user data / nginx: {100 * r / nr:.0f} %   update check / nginx: {100 * u
 if syncs:
     print(f"saves: {saves} stored with {syncs} fdatasync/fsync calls: {saves / syncs:.1f} saves per sync")
 else:
-    print(f"saves: {saves} stored, no sync counted (PostgreSQL syncs in its own processes)")
+    print(f"saves: {saves} stored, no sync counted")
 PY

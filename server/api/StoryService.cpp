@@ -387,7 +387,7 @@ void StoryService::AsyncStore(std::shared_ptr<const ApiRequest> req, std::functi
             if (auto bad = Failed(st, *refusal)) return done(*bad);
             done(ApiReply::Ok("null"));
         },
-        bytes);
+        bytes, uid);
 }
 
 // ---- choices and checks ----

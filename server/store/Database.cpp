@@ -1,6 +1,7 @@
 // Connection pool, retried transactions and schema migrations of the server's database.
 #include "server/store/Database.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -314,11 +315,11 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
     return Eng::Fail("storage unavailable, please retry");
 }
 
-void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes) {
+void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes, int64_t order) {
     {
         std::lock_guard lock(mWriteMutex);
         if (!mWritesClosed) {
-            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes});
+            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes, order});
             if (!mWriterBusy) mWriteQueued.notify_one();
             return;
         }
@@ -385,6 +386,8 @@ void Database::WriterLoop() {
         }
         mWriterBusy = true;
         lock.unlock();
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const QueuedWrite& a, const QueuedWrite& b) { return a.order < b.order; });
         RunBatch(batch);
         lock.lock();
         mWriterBusy = false;

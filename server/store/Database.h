@@ -66,10 +66,12 @@ public:
     // called exactly once, on the writer thread, after the commit is durable, with the body's
     // own result; a batch the database fails (after retries of the whole batch on busy and
     // serialization errors) answers every write of it with "storage unavailable". Bodies must
-    // be idempotent and must not keep references into the caller's stack.
+    // be idempotent and must not keep references into the caller's stack. A batch runs its
+    // writes ordered by `order` (the player id; equal ones as queued), so that batches of
+    // several processes take row locks in one order and never deadlock each other.
     using WriteBody = std::function<Eng::Status(DbTx&)>;
     using WriteDone = std::function<void(Eng::Status)>;
-    void SubmitWrite(WriteBody body, WriteDone done, size_t bytes = 0);
+    void SubmitWrite(WriteBody body, WriteDone done, size_t bytes = 0, int64_t order = 0);
     // SubmitWrite and wait for the outcome (for callers on a thread that may block).
     Eng::Status TransactGrouped(const WriteBody& body);
     // Stops taking writes (later ones are refused at once) and completes the queued ones; what
@@ -110,9 +112,10 @@ private:
     int mSchemaVersion = 0;                            // after Migrate
     // The writer queue.
     struct QueuedWrite {
-        WriteBody body;    // runs in its own savepoint
-        WriteDone done;    // told the outcome once
-        size_t bytes = 0;  // request size, for the batch bound
+        WriteBody body;     // runs in its own savepoint
+        WriteDone done;     // told the outcome once
+        size_t bytes = 0;   // request size, for the batch bound
+        int64_t order = 0;  // position in the batch
     };
     void WriterLoop();
     void RunBatch(std::vector<QueuedWrite>& batch);
