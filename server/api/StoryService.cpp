@@ -375,9 +375,10 @@ void StoryService::AsyncStore(std::shared_ptr<const ApiRequest> req, std::functi
     PositionRow pos{chapter->chapterid, info->conid};
     auto refusal = std::make_shared<Refusal>();
     auto body = [uid, now, pos, refusal](DbTx& tx) -> Eng::Status {
-        refusal->msg.clear();  // a retried batch runs the body again
-        return InOpenChapter(uid, pos.chapterid, *refusal,
-                             [&](DbTx& t) { return Store::SetPosition(t, uid, pos, now); })(tx);
+        auto saved = Store::SetPositionInOpenChapter(tx, uid, pos, now);
+        if (!saved.ok()) return Eng::Fail(saved.error());
+        refusal->msg = saved.value() ? "" : MSG_NOT_OPENED;  // a retried batch runs the body again
+        return {};
     };
     size_t bytes = 64;
     for (const auto& [k, v] : req->form) bytes += k.size() + v.size();

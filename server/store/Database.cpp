@@ -140,14 +140,15 @@ Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, Da
     }
     if (!st.ok()) return Eng::Fail(st.error());
     if (!db->mPostgres) db->mCheckpointer = std::thread([raw = db.get()] { raw->CheckpointLoop(); });
-    db->mWriter = std::thread([raw = db.get()] { raw->WriterLoop(); });
+    int writers = options.writerThreads > 0 ? options.writerThreads : db->mPostgres ? 4 : 1;
+    for (int i = 0; i < writers; ++i) db->mWriters.emplace_back([raw = db.get()] { raw->WriterLoop(); });
     return db;
 }
 
 Database::~Database() {
-    if (mWriter.joinable()) {
+    if (!mWriters.empty()) {
         FinishWrites();
-        mWriter.join();
+        for (auto& w : mWriters) w.join();
     }
     if (mCheckpointer.joinable()) {
         {
@@ -320,7 +321,7 @@ void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes, int64_t
         std::lock_guard lock(mWriteMutex);
         if (!mWritesClosed) {
             mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes, order});
-            if (!mWriterBusy) mWriteQueued.notify_one();
+            if (mWritersBusy < static_cast<int>(mWriters.size())) mWriteQueued.notify_one();
             return;
         }
     }
@@ -346,9 +347,9 @@ void Database::FinishWrites(std::chrono::milliseconds grace) {
     if (!mWritesClosed) {
         mWritesClosed = true;
         mWriteCutoff = std::chrono::steady_clock::now() + grace;
-        mWriteQueued.notify_one();
+        mWriteQueued.notify_all();
     }
-    mWritesIdle.wait(lock, [this] { return mWriteQueue.empty() && !mWriterBusy; });
+    mWritesIdle.wait(lock, [this] { return mWriteQueue.empty() && mWritersBusy == 0; });
 }
 
 WriterStats Database::Stats() const {
@@ -357,11 +358,12 @@ WriterStats Database::Stats() const {
 }
 
 void Database::WriterLoop() {
+    std::unique_ptr<DbConnection> conn;  // this writer's own
     std::unique_lock lock(mWriteMutex);
     for (;;) {
         mWriteQueued.wait(lock, [this] { return !mWriteQueue.empty() || mWritesClosed; });
         if (mWriteQueue.empty()) {
-            mWritesIdle.notify_all();
+            if (mWritersBusy == 0) mWritesIdle.notify_all();
             return;  // closed and drained
         }
         std::vector<QueuedWrite> batch;
@@ -369,12 +371,12 @@ void Database::WriterLoop() {
             // Out of time while stopping: every write still waiting is refused, none dropped.
             for (auto& w : mWriteQueue) batch.push_back(std::move(w));
             mWriteQueue.clear();
-            mWriterBusy = true;
+            ++mWritersBusy;
             lock.unlock();
             for (auto& w : batch) w.done(Eng::Fail("server stopping, please retry"));
             lock.lock();
             mStats.failed += batch.size();
-            mWriterBusy = false;
+            if (--mWritersBusy == 0 && mWriteQueue.empty()) mWritesIdle.notify_all();
             continue;
         }
         size_t bytes = 0;
@@ -384,18 +386,17 @@ void Database::WriterLoop() {
             batch.push_back(std::move(mWriteQueue.front()));
             mWriteQueue.pop_front();
         }
-        mWriterBusy = true;
+        ++mWritersBusy;
         lock.unlock();
         std::stable_sort(batch.begin(), batch.end(),
                          [](const QueuedWrite& a, const QueuedWrite& b) { return a.order < b.order; });
-        RunBatch(batch);
+        RunBatch(conn, batch);
         lock.lock();
-        mWriterBusy = false;
-        if (mWriteQueue.empty()) mWritesIdle.notify_all();
+        if (--mWritersBusy == 0 && mWriteQueue.empty()) mWritesIdle.notify_all();
     }
 }
 
-void Database::RunBatch(std::vector<QueuedWrite>& batch) {
+void Database::RunBatch(std::unique_ptr<DbConnection>& writerConn, std::vector<QueuedWrite>& batch) {
     static const std::string UNAVAILABLE = "storage unavailable, please retry";
     std::vector<Eng::Status> results(batch.size());
     std::string lastDbError;
@@ -404,17 +405,17 @@ void Database::RunBatch(std::vector<QueuedWrite>& batch) {
     for (int attempt = 1; attempt <= MAX_ATTEMPTS && !committed; ++attempt) {
         bool retryable = true;
         lastDbError.clear();
-        if (!mWriterConn || !mWriterConn->Healthy()) {
+        if (!writerConn || !writerConn->Healthy()) {
             auto c = Connect();
             if (c.ok()) {
-                mWriterConn = std::move(c.value());
+                writerConn = std::move(c.value());
             } else {
-                mWriterConn.reset();
+                writerConn.reset();
                 lastDbError = c.error();
             }
         }
-        if (mWriterConn) {
-            DbConnection& conn = *mWriterConn;
+        if (writerConn) {
+            DbConnection& conn = *writerConn;
             auto begun = conn.Begin(true);
             if (!begun.ok()) {
                 lastDbError = begun.error();

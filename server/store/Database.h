@@ -41,6 +41,9 @@ struct DatabaseOptions {
     int sqliteBusyMs = 5000;            // SQLite: how long a statement waits for a lock
     size_t writerBatchWrites = 512;     // queued writes: most writes in one commit
     size_t writerBatchBytes = 1 << 20;  // queued writes: most request bytes in one commit
+    // Threads (each with its connection) draining the writer queue; 0: one on SQLite (one
+    // writer at a time anyway), four on PostgreSQL (a batch waits on round trips there).
+    int writerThreads = 0;
 };
 
 // What the writer queue has done since the database was opened.
@@ -118,14 +121,13 @@ private:
         int64_t order = 0;  // position in the batch
     };
     void WriterLoop();
-    void RunBatch(std::vector<QueuedWrite>& batch);
-    std::unique_ptr<DbConnection> mWriterConn;           // the writer's own connection (writer thread only)
-    std::thread mWriter;                                 // runs WriterLoop
+    void RunBatch(std::unique_ptr<DbConnection>& conn, std::vector<QueuedWrite>& batch);
+    std::vector<std::thread> mWriters;                   // run WriterLoop
     mutable std::mutex mWriteMutex;                      // guards the fields below
     std::condition_variable mWriteQueued;                // a write arrived, or stopping
     std::condition_variable mWritesIdle;                 // the queue ran empty
     std::deque<QueuedWrite> mWriteQueue;                 // waiting writes, oldest first
-    bool mWriterBusy = false;                            // a batch is running
+    int mWritersBusy = 0;                                // batches running
     bool mWritesClosed = false;                          // FinishWrites has begun
     std::chrono::steady_clock::time_point mWriteCutoff;  // after it, queued writes are refused
     WriterStats mStats;                                  // counters

@@ -81,7 +81,9 @@ struct Outcomes {
 // Thirty writes wait behind a held one and go into one commit; the odd ones write and then
 // refuse, which undoes their own statements and nothing of the others'.
 TEST_P(WriterQueueTest, RefusedWriteInABatchUndoesOnlyItself) {
-    auto db = OpenOwn();
+    Qel::Server::DatabaseOptions options;
+    options.writerThreads = 1;  // the thirty wait for the one writer
+    auto db = OpenOwn(options);
     ASSERT_TRUE(db);
     constexpr size_t N = 30;
     std::promise<void> release;
