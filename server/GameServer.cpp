@@ -1,8 +1,10 @@
 // Wiring of the game server: database, content, command API, file downloads, health check.
 #include "server/GameServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -99,6 +101,12 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.host = options.host;
     http.port = options.port;
     http.ioThreads = options.threads;
+    // On PostgreSQL a handler mostly waits on round trips: as many workers as connections.
+    if (mImpl->db->IsPostgres()) {
+        int io = options.threads > 0 ? options.threads
+                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        http.workerThreads = std::max(2 * io, 32);
+    }
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two

@@ -224,7 +224,25 @@ void Database::Release(std::unique_ptr<DbConnection> conn) {
 }
 
 Eng::Status Database::Read(const std::function<Eng::Status(DbTx&)>& body) {
-    if (mPostgres) return Transact(false, body);
+    if (mPostgres) {
+        // Each statement on its own (no BEGIN and COMMIT round trips), on a pooled connection.
+        std::string lastDbError;
+        for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+            auto conn = Acquire(lastDbError);
+            if (!conn) break;
+            DbTx tx(*conn);
+            Eng::Status result = body(tx);
+            bool failed = tx.DatabaseFailed();
+            bool retryable = failed && conn->LastFailureRetryable();
+            if (failed) lastDbError = std::string(tx.FailureText());
+            Release(std::move(conn));
+            if (!failed) return result;
+            if (!retryable) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        }
+        spdlog::error("database: {}", lastDbError);
+        return Eng::Fail("storage unavailable, please retry");
+    }
     // One connection per thread, for the last database the thread read from.
     struct ThreadConnection {
         uint64_t owner = 0;

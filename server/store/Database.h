@@ -85,7 +85,8 @@ public:
 
     // A read-only transaction. On SQLite it runs on a connection of the calling thread's own
     // (WAL readers never wait for the writer), so a network thread may read without a hop;
-    // on PostgreSQL it is Transact(false, body) on the pool.
+    // on PostgreSQL its statements run each on its own on a pooled connection (a body that
+    // needs one snapshot over several statements uses Transact).
     Eng::Status Read(const std::function<Eng::Status(DbTx&)>& body);
     // Whether Read may wait on another machine (PostgreSQL): such reads stay off the network threads.
     bool ReadsWait() const { return mPostgres; }
