@@ -130,7 +130,11 @@ std::string ApiServer::Envelope(const ApiReply& reply) {
     std::string out = "{\"code\":";
     out += std::to_string(reply.code);
     out += ",\"msg\":";
-    out += nlohmann::json(reply.msg).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (reply.msg.empty()) {
+        out += "\"\"";  // every success: no JSON value to build
+    } else {
+        out += nlohmann::json(reply.msg).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     out += ",\"data\":";
     out += reply.data.empty() ? "null" : reply.data;
     out += '}';
@@ -203,9 +207,25 @@ bool ApiServer::HandleAsync(const HttpServerRequest& request,
                             const std::function<void(HttpServerResponse)>& answer) {
     auto started = std::chrono::steady_clock::now();
     auto req = std::make_shared<ApiRequest>();
-    if (Prepare(request, *req)) return false;  // refusals are answered by Handle
+    auto run = [&](const ApiRequest& r) {
+        try {
+            return Dispatch(const_cast<ApiRequest&>(r));
+        } catch (const std::exception& e) {
+            spdlog::error("cmd={} failed: {}", r.cmd, e.what());
+            return ApiReply::Refuse("internal error");
+        }
+    };
+    // Refusals and answers from memory are made right here, with the request parsed once.
+    if (auto refused = Prepare(request, *req)) {
+        answer(Finish(*req, *refused, started));
+        return true;
+    }
     const Command* command = FindCommand(req->cmd);
-    if (!command || !command->queued || !mAccounts.SessionTrusted(*req)) return false;
+    if (!command || command->fromMemory) {
+        answer(Finish(*req, run(*req), started));
+        return true;
+    }
+    if (!command->queued || !mAccounts.SessionTrusted(*req)) return false;
     auto done = [req, answer, started](ApiReply reply) { answer(Finish(*req, reply, started)); };
     try {
         return command->queued(*this, req, std::move(done));

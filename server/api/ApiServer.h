@@ -35,10 +35,11 @@ public:
 
     // Answers a request to /api/v1.
     HttpServerResponse Handle(const HttpServerRequest& request);
-    // Takes a request on its network thread when it can be answered without holding a thread
-    // (a save of a player whose session is already trusted goes to the writer queue): true
-    // when `answer` will be called, once, from whichever thread completes it; false leaves the
-    // request to Handle on a worker.
+    // Takes a request on its network thread when it can be answered without holding a thread:
+    // refusals and answers from memory at once, a save of a player whose session is already
+    // trusted through the writer queue, a cheap read on SQLite. True when `answer` will be
+    // called, once, from whichever thread completes it; false leaves the request to Handle on
+    // a worker.
     bool HandleAsync(const HttpServerRequest& request, const std::function<void(HttpServerResponse)>& answer);
     // The envelope text for an answer.
     static std::string Envelope(const ApiReply& reply);

@@ -99,13 +99,19 @@ private:
         bool keepAlive = !tooLarge && msg.keep_alive();
         unsigned version = msg.version();
         if (mImpl->opts.asyncHandler) {
-            std::function<void(HttpServerResponse)> reply = [self = shared_from_this(), keepAlive,
-                                                             version](HttpServerResponse res) {
-                auto executor = self->mStream.get_executor();
-                net::post(executor, [self, res = std::move(res), keepAlive, version]() mutable {
-                    self->Write(std::move(res), keepAlive, version);
-                });
-            };
+            // This connection's network thread (it runs this io_context alone).
+            std::function<void(HttpServerResponse)> reply =
+                [self = shared_from_this(), keepAlive, version,
+                 home = std::this_thread::get_id()](HttpServerResponse res) {
+                    auto executor = self->mStream.get_executor();
+                    if (std::this_thread::get_id() == home) {
+                        self->Write(std::move(res), keepAlive, version);  // answered on the spot
+                        return;
+                    }
+                    net::post(executor, [self, res = std::move(res), keepAlive, version]() mutable {
+                        self->Write(std::move(res), keepAlive, version);
+                    });
+                };
             mImpl->inFlight.fetch_add(1);
             bool taken = false;
             try {
