@@ -140,7 +140,7 @@ Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, Da
     }
     if (!st.ok()) return Eng::Fail(st.error());
     if (!db->mPostgres) db->mCheckpointer = std::thread([raw = db.get()] { raw->CheckpointLoop(); });
-    int writers = options.writerThreads > 0 ? options.writerThreads : db->mPostgres ? 4 : 1;
+    int writers = options.writerThreads > 0 ? options.writerThreads : db->mPostgres ? 2 : 1;
     for (int i = 0; i < writers; ++i) db->mWriters.emplace_back([raw = db.get()] { raw->WriterLoop(); });
     return db;
 }

@@ -42,7 +42,8 @@ struct DatabaseOptions {
     size_t writerBatchWrites = 512;     // queued writes: most writes in one commit
     size_t writerBatchBytes = 1 << 20;  // queued writes: most request bytes in one commit
     // Threads (each with its connection) draining the writer queue; 0: one on SQLite (one
-    // writer at a time anyway), four on PostgreSQL (a batch waits on round trips there).
+    // writer at a time anyway), two on PostgreSQL (a batch waits on round trips there; more
+    // writers commit smaller batches for little more speed).
     int writerThreads = 0;
 };
 
