@@ -388,7 +388,7 @@ void StoryService::AsyncStore(std::shared_ptr<const ApiRequest> req, std::functi
             if (auto bad = Failed(st, *refusal)) return done(*bad);
             done(ApiReply::Ok("null"));
         },
-        bytes, uid);
+        bytes, uid, /*oneStatement=*/true);
 }
 
 // ---- choices and checks ----

@@ -334,11 +334,11 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
     return Eng::Fail("storage unavailable, please retry");
 }
 
-void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes, int64_t order) {
+void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes, int64_t order, bool oneStatement) {
     {
         std::lock_guard lock(mWriteMutex);
         if (!mWritesClosed) {
-            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes, order});
+            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes, order, oneStatement});
             if (mWritersBusy < static_cast<int>(mWriters.size())) mWriteQueued.notify_one();
             return;
         }
@@ -420,8 +420,10 @@ void Database::RunBatch(std::unique_ptr<DbConnection>& writerConn, std::vector<Q
     std::string lastDbError;
     bool committed = false;
     std::minstd_rand rng(std::random_device{}());
+    bool guardAll = false;  // every write in a savepoint, one-statement writes too
     for (int attempt = 1; attempt <= MAX_ATTEMPTS && !committed; ++attempt) {
         bool retryable = true;
+        bool regroup = false;  // run again at once with guardAll
         lastDbError.clear();
         if (!writerConn || !writerConn->Healthy()) {
             auto c = Connect();
@@ -440,6 +442,21 @@ void Database::RunBatch(std::unique_ptr<DbConnection>& writerConn, std::vector<Q
                 retryable = conn.LastFailureRetryable() || !conn.Healthy();
             } else {
                 for (size_t i = 0; i < batch.size() && lastDbError.empty(); ++i) {
+                    if (batch[i].oneStatement && !guardAll) {
+                        // One statement applies whole or not at all: no savepoint round trips.
+                        DbTx tx(conn);
+                        Eng::Status st = batch[i].body(tx);
+                        if (tx.DatabaseFailed()) {
+                            lastDbError = std::string(tx.FailureText());
+                            retryable = true;
+                            // Anything but a conflict: the batch again, every write in its own
+                            // savepoint, so that the failing write fails alone.
+                            if (!conn.LastFailureRetryable() && conn.Healthy()) guardAll = regroup = true;
+                            break;
+                        }
+                        results[i] = std::move(st);
+                        continue;
+                    }
                     if (auto sp = conn.Run("SAVEPOINT queued", {}); !sp.ok()) {
                         lastDbError = sp.error();
                         retryable = conn.LastFailureRetryable() || !conn.Healthy();
@@ -484,6 +501,10 @@ void Database::RunBatch(std::unique_ptr<DbConnection>& writerConn, std::vector<Q
         {
             std::lock_guard lock(mWriteMutex);
             outOfTime = mWritesClosed && std::chrono::steady_clock::now() >= mWriteCutoff;
+        }
+        if (regroup && !outOfTime) {
+            --attempt;  // not a conflict: no pause, no attempt used
+            continue;
         }
         if (!retryable || outOfTime || attempt == MAX_ATTEMPTS) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1 + rng() % (5 * attempt)));

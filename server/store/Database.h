@@ -73,9 +73,13 @@ public:
     // be idempotent and must not keep references into the caller's stack. A batch runs its
     // writes ordered by `order` (the player id; equal ones as queued), so that batches of
     // several processes take row locks in one order and never deadlock each other.
+    // `oneStatement`: the body runs exactly one statement and refuses only when that wrote
+    // nothing, so it needs no savepoint (two round trips fewer); when such a statement fails
+    // for any reason but a conflict, the batch runs again with every write in a savepoint.
     using WriteBody = std::function<Eng::Status(DbTx&)>;
     using WriteDone = std::function<void(Eng::Status)>;
-    void SubmitWrite(WriteBody body, WriteDone done, size_t bytes = 0, int64_t order = 0);
+    void SubmitWrite(WriteBody body, WriteDone done, size_t bytes = 0, int64_t order = 0,
+                     bool oneStatement = false);
     // SubmitWrite and wait for the outcome (for callers on a thread that may block).
     Eng::Status TransactGrouped(const WriteBody& body);
     // Stops taking writes (later ones are refused at once) and completes the queued ones; what
@@ -117,10 +121,11 @@ private:
     int mSchemaVersion = 0;                            // after Migrate
     // The writer queue.
     struct QueuedWrite {
-        WriteBody body;     // runs in its own savepoint
-        WriteDone done;     // told the outcome once
-        size_t bytes = 0;   // request size, for the batch bound
-        int64_t order = 0;  // position in the batch
+        WriteBody body;             // runs in its own savepoint
+        WriteDone done;             // told the outcome once
+        size_t bytes = 0;           // request size, for the batch bound
+        int64_t order = 0;          // position in the batch
+        bool oneStatement = false;  // runs without a savepoint while nothing failed
     };
     void WriterLoop();
     void RunBatch(std::unique_ptr<DbConnection>& conn, std::vector<QueuedWrite>& batch);

@@ -124,7 +124,62 @@ TEST_P(WriterQueueTest, RefusedWriteInABatchUndoesOnlyItself) {
         EXPECT_EQ(out.results[i]->ok(), i % 2 == 0);
         auto pos = PositionOf(*db, uids[i]);
         EXPECT_EQ(pos.has_value(), i % 2 == 0);
-        if (pos) EXPECT_EQ(pos->conid, 1001 + static_cast<int>(i % 6));
+        if (pos) {
+            EXPECT_EQ(pos->conid, 1001 + static_cast<int>(i % 6));
+        }
+    }
+}
+
+// Writes of one statement run without savepoints; when one of them fails, the batch runs
+// again with a savepoint each, and only that write fails. One that refuses (writing
+// nothing) refuses alone.
+TEST_P(WriterQueueTest, FailingOneStatementWriteFailsAloneInItsBatch) {
+    Qel::Server::DatabaseOptions options;
+    options.writerThreads = 1;
+    auto db = OpenOwn(options);
+    ASSERT_TRUE(db);
+    constexpr size_t N = 12;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<void> holding;
+    Outcomes out(N + 1);
+    db->SubmitWrite(
+        [&holding, released, first = true](DbTx&) mutable -> Eng::Status {
+            if (first) holding.set_value();
+            first = false;
+            released.wait();
+            return {};
+        },
+        out.For(N));
+    holding.get_future().wait();
+    std::vector<int64_t> uids;
+    for (size_t i = 0; i < N; ++i) {
+        int64_t uid = FreshUid();
+        uids.push_back(uid);
+        db->SubmitWrite(
+            [uid, i](DbTx& tx) -> Eng::Status {
+                if (i == 5)
+                    return tx.Run("INSERT INTO no_such_table (uid) VALUES (?)", {uid}).ok()
+                               ? Eng::Status{}
+                               : Eng::Fail("failed");
+                if (i == 8) return Eng::Fail("refused without writing");
+                return Store::SetPosition(tx, uid, PositionRow{101, 1003}, 1);
+            },
+            out.For(i), 0, uid, /*oneStatement=*/true);
+    }
+    release.set_value();
+    ASSERT_TRUE(out.WaitAll(std::chrono::seconds(20)));
+    for (size_t i = 0; i < N; ++i) {
+        SCOPED_TRACE("write " + std::to_string(i));
+        ASSERT_TRUE(out.results[i].has_value());
+        EXPECT_EQ(out.results[i]->ok(), i != 5 && i != 8);
+        if (i == 5) {
+            EXPECT_EQ(out.results[i]->error(), "storage unavailable, please retry");
+        }
+        if (i == 8) {
+            EXPECT_EQ(out.results[i]->error(), "refused without writing");
+        }
+        EXPECT_EQ(PositionOf(*db, uids[i]).has_value(), i != 5 && i != 8);
     }
 }
 
@@ -247,7 +302,9 @@ TEST_P(SqliteWriterQueueTest, BusyDatabaseFailsEachWriteOfTheBatchAndKeepsTheAck
     for (size_t i = 0; i < 2 * N; ++i) {
         auto pos = PositionOf(*db, uids[i]);
         EXPECT_EQ(pos.has_value(), i < N) << "write " << i;
-        if (pos) EXPECT_EQ(pos->conid, 1002) << "an acknowledged save was overwritten by a failed one";
+        if (pos) {
+            EXPECT_EQ(pos->conid, 1002) << "an acknowledged save was overwritten by a failed one";
+        }
     }
     Outcomes again(1);
     db->SubmitWrite(write(2 * N - 1, 1006), again.For(0));
