@@ -60,11 +60,11 @@ global
   maxconn 4096
 defaults
   mode http
-  timeout connect 1s
+  timeout connect 200ms       # a refused connection is retried after this (at most 1 s)
   timeout client 30s
   timeout server 30s
   retries 3
-  option redispatch
+  option redispatch 1         # each retry goes to another server
   option http-keep-alive
 frontend qel
   bind 127.0.0.1:$hport
