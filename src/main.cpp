@@ -16,15 +16,17 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/UIComponents.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/explore/InstallExplore.h"
+#include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -114,6 +116,7 @@ int main(int argc, char** argv) {
     Eng::RegisterSceneComponents();
     Eng::RegisterUIComponents();
     Eng::RegisterMediaComponents();
+    Qel::RegisterReadingComponents();
     auto& templates = Eng::TemplateLibrary::Instance();
     templates.AddFolder(Eng::Paths::AssetsDir() / "templates");
     if (!opt.templateDir.empty()) templates.AddFolder(opt.templateDir);  // later folders win
@@ -136,6 +139,7 @@ int main(int argc, char** argv) {
         };
         Qel::InstallResourceFramework();
         Qel::InstallShellUI();
+        Qel::InstallExplore();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
