@@ -26,6 +26,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
+#include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
         Qel::InstallResourceFramework();
         Qel::InstallShellUI();
         Qel::InstallExplore();
+        Qel::InstallReadingPanel();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
