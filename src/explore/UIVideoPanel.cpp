@@ -1,18 +1,15 @@
 // UIVideoPanel: the player's notifications, the file lookup and the completion.
 #include "src/explore/UIVideoPanel.h"
 
-#include <filesystem>
-
-#include "engine/io/Paths.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Ref.h"
 #include "engine/ui/images/RawImage.h"
 #include "engine/ui/selectables/Button.h"
 #include "src/core/ExtUtils.h"
-#include "src/core/GlobalPath.h"
 #include "src/core/JLog.h"
 #include "src/core/QelUtils.h"
+#include "src/res/ResFileLookup.h"
 
 namespace Qel {
 
@@ -57,13 +54,13 @@ void UIVideoPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
 }
 
 std::string UIVideoPanel::GetFullUrl(const std::string& name) {
-    // Names come from story data: each stays inside its folder.
-    auto downloaded = Eng::ConfinedPath(GlobalPath::GetDataFilesCachePath(), name);
-    std::error_code ec;
-    if (downloaded.ok() && std::filesystem::is_regular_file(downloaded.value(), ec))
-        return downloaded.value().string();
-    auto packed = Eng::ConfinedPath(GlobalPath::GetAssetsFilesCachePath(), name);
-    return packed.ok() ? packed.value().string() : std::string();
+    // The player opens plain paths only, so no "file://" address here.
+    auto path = ResFileLookup::FindFilePath(name);
+    if (!path.ok()) {
+        JLog::E(path.error(), Name);
+        return "";
+    }
+    return path.value();
 }
 
 void UIVideoPanel::PlayVideo() {

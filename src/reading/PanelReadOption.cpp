@@ -85,6 +85,7 @@ void PanelReadOption::ShowOption(std::shared_ptr<MsgUIOption> option, ResLoader*
                            if (progress) progress->SetFillAmount(v);
                        },
                        1.0f, static_cast<float>(con.optime))
+            ->SetEase(Eng::Ease::Linear)  // the bar fills at the pace of the clock
             ->SetId(CountDownId())
             ->OnComplete([self] {
                 PanelReadOption* p = self.Get();
