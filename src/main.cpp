@@ -26,6 +26,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
+#include "src/net/InstallNetService.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
                              name.c_str());
         };
         Qel::InstallResourceFramework();
+        Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallExplore();
         Qel::InstallReadingPanel();
