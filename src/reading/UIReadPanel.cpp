@@ -38,6 +38,8 @@
 #include "engine/ui/images/Image.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Toggle.h"
+#include "src/core/Ana.h"
+#include "src/core/EventAna.h"
 #include "src/core/EventBus.h"
 #include "src/core/EventUI.h"
 #include "src/core/ExtUtils.h"
@@ -59,6 +61,7 @@
 #include "src/data/JRoleName.h"
 #include "src/data/PackageReader.h"
 #include "src/data/ReqNextChapter.h"
+#include "src/net/Api.h"
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/PaneReadEffect.h"
 #include "src/reading/PaneReadEffectAddon.h"
@@ -71,8 +74,6 @@
 #include "src/reading/PanelSpine.h"
 #include "src/reading/PanelWBEffect.h"
 #include "src/reading/ReadAd.h"
-#include "src/reading/ReadAna.h"
-#include "src/reading/ReadApi.h"
 #include "src/reading/TypewriterText.h"
 #include "src/res/LocalTextRes.h"
 #include "src/res/ResQFCacheFileHelper.h"
@@ -160,19 +161,6 @@ std::string WeatherName(eWeatherType t) {
             return "TYPE_RAINSTORM_SLOW";
     }
     return std::to_string(static_cast<int>(t));
-}
-
-std::string FinishName(eFinishType t) {
-    switch (t) {
-        case eFinishType::FINISH_TYPE_PAUSE:
-            return "暂时结局";
-        case eFinishType::FINISH_TYPE_BRANCH:
-            return "支线结局";
-        case eFinishType::FINISH_TYPE_ALL:
-            return "大结局";
-        default:
-            return "";
-    }
 }
 
 std::string FinishTypeName(eFinishType t) {
@@ -515,7 +503,8 @@ std::shared_ptr<JChapterMap> UIReadPanel::FindChapter(std::optional<int> chapter
     std::shared_ptr<JChapterMap> chapter;
     if (maps && chapterId) chapter = maps->ChapterContainer().TryGetData(*chapterId);
     if (!chapter) {
-        ReadAna::OnEvent("#chapterInfoEmpty", {{"#chapterid", chapterId ? std::to_string(*chapterId) : ""}});
+        Ana::OnEvent(EventAna::EVENT_CHAPTERINFO_EMPTY,
+                     {{EventAna::PROPERTY_CHAPTERID, chapterId ? std::to_string(*chapterId) : ""}});
         JLog::E("章节信息为空");
         ShowDataError("章节信息");
     }
@@ -1214,7 +1203,7 @@ void UIReadPanel::UnlockRole(const std::shared_ptr<JRoledata>& roledata) {
     if (ids.empty()) return;
     const int conid = mCurrCont ? mCurrCont->conid : 0;
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_UNLOCK_ROLE, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_UNLOCK_ROLE, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("roleids", JoinInts(ids));
         msg.AddBussionInfo("conid", conid);
         msg.AddBussionInfo("chapterid", chapterid);
@@ -1231,7 +1220,7 @@ void UIReadPanel::UnlockRole(const std::shared_ptr<JRoledata>& roledata) {
 void UIReadPanel::DOCheckBranch(std::shared_ptr<JConInfo> item) {
     if (mBtnNext) mBtnNext->node()->SetActive(false);
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_BRANCH_CHECK, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_BRANCH_CHECK, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("chapterid", chapterid);
         msg.AddBussionInfo("conid", item->conid);
         msg.SetActionSuc<JStartRead>(
@@ -1255,7 +1244,7 @@ void UIReadPanel::DOCheckBranch(std::shared_ptr<JConInfo> item) {
 
 void UIReadPanel::DOReplaceRoleName(std::shared_ptr<JConInfo> item) {
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_ROLE_CHECK, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_ROLE_CHECK, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("chapterid", chapterid);
         msg.AddBussionInfo("type", static_cast<int>(item->type));
         msg.AddBussionInfo("roleid", item->roleid);
@@ -1426,12 +1415,13 @@ void UIReadPanel::GetNextChapterInfo() {
     req.chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
     JLog::I("请求下一章接口：" + std::to_string(req.chapterid) + "," + req.time);
     const int chapterid = req.chapterid;
-    Request(ReadApi::NextChapter, [&](MsgNetHttp& msg) {
+    Request(Api::NextChapter, [&](MsgNetHttp& msg) {
         msg.AddEncrypData(req);
         msg.SetActionSuc<JStartRead>(
             [this](std::shared_ptr<JStartRead> answer) { DOShowNextChapterInfo(answer); });
         msg.SetActionFail([chapterid](int code, const std::string& message) {
-            ReadAna::OnEvent("#nextChapterError", {{"#msg", message}, {"#chapterid", chapterid}});
+            Ana::OnEvent(EventAna::EVENT_NEXT_CHATPTER_ERROR,
+                         {{EventAna::PROPERTY_MSG, message}, {EventAna::PROPERTY_CHAPTERID, chapterid}});
             ShowToast(std::to_string(code) + ":" + message);
         });
     });
@@ -1464,10 +1454,11 @@ void UIReadPanel::DOShowNextChapterInfo(std::shared_ptr<JStartRead> answer) {
     }
 
     const eFinishType finish = answer ? answer->finishtype : eFinishType::None;
-    const std::string name = FinishName(finish);
-    ReadAna::OnEvent("#ending",
-                     {{"#chapterid", mCurrChapterInfo ? std::to_string(mCurrChapterInfo->chapterid) : ""},
-                      {"#msg", name}});
+    const std::string name = EventAna::EndingMsg(static_cast<int>(finish));
+    Ana::OnEvent(
+        EventAna::EVENT_ENDING,
+        {{EventAna::PROPERTY_CHAPTERID, mCurrChapterInfo ? std::to_string(mCurrChapterInfo->chapterid) : ""},
+         {EventAna::PROPERTY_MSG, name}});
     if (mCurrChapterInfo && mCurrChapterInfo->extdata) {
         const JChapterMapExt& ext = *mCurrChapterInfo->extdata;
         if (!ext.achKey.empty()) {
@@ -1560,9 +1551,10 @@ void UIReadPanel::AnaReadDuration() {
     auto it = mReadingMap.find(mCurrChapterInfo->chapterid);
     if (it == mReadingMap.end() || it->second <= 0) return;
     const int duration = static_cast<int>(Eng::Time::time() - it->second);
-    ReadAna::OnEvent("#readReadDuration", {{"#isbranch", mCurrChapterInfo->pchapterid > 0 ? "1" : "0"},
-                                           {"#chapterid", std::to_string(mCurrChapterInfo->chapterid)},
-                                           {"#duration", std::to_string(duration)}});
+    Ana::OnEvent(EventAna::EVENT_READ_DURATION,
+                 {{EventAna::PROPERTY_ISBRANCH, std::string(mCurrChapterInfo->pchapterid > 0 ? "1" : "0")},
+                  {EventAna::PROPERTY_CHAPTERID, std::to_string(mCurrChapterInfo->chapterid)},
+                  {EventAna::PROPERTY_DURATION, duration}});
     JLog::I("统计章节" + std::to_string(mCurrChapterInfo->chapterid) + "阅读时长：" +
             std::to_string(it->second));
 }

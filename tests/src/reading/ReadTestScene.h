@@ -58,7 +58,12 @@ protected:
     // The toast's text ("" when none is shown).
     std::string ToastText() const;
 
+    // Analytics events sent, each as "name key=value ..." (keys in order).
+    bool AnaSent(const std::string& text) const;
+
     std::shared_ptr<Qel::JReadDataMaps> mMaps;  // the reading data of this test
+    std::shared_ptr<std::vector<std::string>> mAnaEvents =
+        std::make_shared<std::vector<std::string>>();  // the reading data of this test
 };
 
 }  // namespace QelTest

@@ -158,8 +158,8 @@ TEST_F(ReadWalkTest, LinesWaitForATapAndEveryTapAfterTheLastAsksForTheNextChapte
     TapNext();
     TapNext();
     EXPECT_EQ(CountLogged("请求下一章接口：201,0"), 1);
-    EXPECT_TRUE(Logged("#nextChapterError"));
-    EXPECT_TRUE(Logged("统计事件:#readReadDuration #chapterid=201"));
+    EXPECT_TRUE(AnaSent("#nextChapterError #chapterid=201"));
+    EXPECT_TRUE(AnaSent("#readReadDuration #chapterid=201 #duration="));
     // The request failed: the next tap asks again.
     TapNext();
     EXPECT_EQ(CountLogged("请求下一章接口：201,0"), 2);
@@ -193,7 +193,7 @@ TEST_F(ReadWalkTest, DataErrorsShowThePopupAndItsButtonLeavesForTheHomeScreen) {
         EXPECT_EQ(Panel(), nullptr) << "the reading panel closes";
         EXPECT_TRUE(Logged("UIHomePanel")) << "the home screen is asked for";
     }
-    EXPECT_TRUE(Logged("统计事件:#chapterInfoEmpty #chapterid=399"));
+    EXPECT_TRUE(AnaSent("#chapterInfoEmpty #chapterid=399"));
 }
 
 TEST_F(ReadWalkTest, ResumeInTheMiddleRestoresMusicBackgroundAndWeatherOfThatPoint) {
@@ -597,7 +597,7 @@ TEST_F(ReadWalkTest, AnEndingReportsItselfUnlocksItsExtrasAndGoesHome) {
         ending->finishintro = "故事结束了。";
         panel->DOShowNextChapterInfo(ending);
         Step(2);
-        EXPECT_TRUE(Logged(std::string("统计事件:#ending #chapterid=230 #msg=") + c.name));
+        EXPECT_TRUE(AnaSent(std::string("#ending #chapterid=230 #msg=") + c.name));
         EXPECT_EQ(ach.count, ++n);
         EXPECT_EQ(ach.last, "EndNice");
         EXPECT_EQ(ToastText(), "故事结束了。");
