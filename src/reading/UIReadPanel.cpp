@@ -793,7 +793,9 @@ Eng::Routine UIReadPanel::DoContentJob(std::shared_ptr<JConInfo> item) {
                 const bool opened = p->OpenOrSkip(UIRunGamePanelData::PanelName, data);
                 p->ClearWeather(p->mOpenWeather);
                 p->CheckClearNextBack();
-                if (!opened) p->GoOnAtOnce();
+                // Only while the walk still waits on this item: a late curtain must not
+                // skip what came meanwhile (a choice).
+                if (!opened && p->mCurrCont == item) p->GoOnAtOnce();
             };
             ShowTransition(whenBlack, eTranType::Black, false);
             // Without a curtain there is nothing to wait for.
@@ -1352,7 +1354,7 @@ void UIReadPanel::ShowPanorama(std::shared_ptr<JConInfo> item, std::function<voi
         if (ShowBody) ShowBody->SetColor(Eng::Color{0, 0, 0, 1});
         SetPanoramaMode(false);
         MsgCenter::Instance().SendMsg(EventUI::HideTransition);
-        GoOnAtOnce();
+        if (mCurrCont == item) GoOnAtOnce();
         return;
     }
     root->ShowPanel(item->extinfo ? item->extinfo->sceneid : 0, std::move(loadDone));
