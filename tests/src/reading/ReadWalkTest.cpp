@@ -390,6 +390,22 @@ TEST_F(ReadWalkTest, AnItemWhosePanelCannotBeOpenedIsLoggedAndReadingGoesOn) {
     }
 }
 
+TEST_F(ReadWalkTest, ALateCurtainOfAMissingGameDoesNotSkipAChoiceReachedMeanwhile) {
+    auto ask = Line(3, "选吧");
+    AddChoice(*ask, {"甲", "乙"});
+    AddChapter(233, {Line(1, "前"), Item(2, eConType::RunGame), ask, Line(4, "不该读到")}, BRANCH_PARENT);
+    UIReadPanel* panel = Open(233);
+    ASSERT_TRUE(RunUntil([&] { return ShownText() == "前"; }));
+    // Taps go on while the curtain still darkens: the choice comes first.
+    ASSERT_TRUE(TapUntilShown("选吧", 6));
+    ASSERT_FALSE(Logged("无法打开面板 UIRunGamePanel"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("无法打开面板 UIRunGamePanel"); }, 3.0f));
+    RunFor(1.0f);
+    EXPECT_EQ(ShownText(), "选吧");
+    EXPECT_EQ(panel->mCurrCont->conid, 3);
+    EXPECT_EQ(panel->mNextState, eNextState::STATE_WAIT);
+}
+
 TEST_F(ReadWalkTest, ADoorItemHandsOverAndWaitsForTheGamesSignal) {
     UIManager::Register<TestDoorPanel>();
     auto door = Item(2, eConType::Door);
