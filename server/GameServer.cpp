@@ -7,6 +7,7 @@
 
 #include "server/api/ApiServer.h"
 #include "server/http/FileResponder.h"
+#include "server/http/FormCodec.h"
 #include "server/http/HttpServer.h"
 
 namespace Qel::Server {
@@ -98,6 +99,8 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.host = options.host;
     http.port = options.port;
     http.ioThreads = options.threads;
+    http.maxConnections = options.maxConnections;
+    http.maxBufferedBodyBytes = options.maxBufferedBodyBytes;
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two
@@ -108,6 +111,15 @@ Eng::Status GameServer::Start(GameServerOptions options) {
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
         return ApiServer::NeedsWorker(req);
     };
+    // Registrations and logins hash a password (tens of MB and milliseconds of a core each):
+    // they run on a few threads of their own, so that a burst of them queues there while
+    // saves and reads keep their latency.
+    http.slowLane = [](const HttpServerRequest& req) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        auto cmd = FormCodec::Find(FormCodec::Parse(req.query), "cmd");
+        return cmd && (*cmd == "1100" || *cmd == "1101" || *cmd == "1103");
+    };
+    http.slowLaneThreads = options.hashThreads;
     // The API needs the bound port for its fallback address, so it is made after binding.
     ApiServerOptions api;
     api.db = mImpl->db;
@@ -118,6 +130,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     api.loginLimits.perAccount = options.loginAttemptsPerAccount;
     api.loginLimits.perAddress = options.loginAttemptsPerAddress;
     api.clock = options.clock;
+    api.loginLimits.purgeSeconds = options.loginThrottlePurgeSeconds;
     mImpl->files = std::make_unique<FileResponder>(options.content / "files");
     std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     auto st = mImpl->http.Start(http);
