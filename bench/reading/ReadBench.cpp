@@ -38,6 +38,7 @@
 #include "src/core/Constant.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/GlobalPath.h"
+#include "src/core/GromoreUtils.h"
 #include "src/core/MainContainer.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/panels/UIReadPanelData.h"
@@ -50,7 +51,6 @@
 #include "src/reading/PanelCont.h"
 #include "src/reading/PanelReadOption.h"
 #include "src/reading/PanelSpine.h"
-#include "src/reading/ReadAd.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/reading/UIReadPanel.h"
 #include "src/res/InstallResourceFramework.h"
@@ -72,6 +72,12 @@ double StatusMiB(const char* key) {
         if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::string(key).size())) / 1024.0;
     return 0;
 }
+
+// Every ad is watched to its end at once.
+class WatchedAds final : public GromoreUtils {
+public:
+    void LoadAd(const std::string&, std::shared_ptr<GroMoreInfo> info) override { info->sucCallback(); }
+};
 
 // The game's screens over the demo: templates, components, panels, the shared screens,
 // both data packages, an SDL offscreen window when one can be made.
@@ -116,7 +122,7 @@ struct Scene {
         const fs::path cache = DEMO / "assets" / "CS" / "FilesCache";
         GlobalGameData::Instance().GameDataMaps = PackageReader::ReadBaseData(cache / "base_1.dat").value();
         GlobalGameData::Instance().ReadDataMaps = PackageReader::ReadReadData(cache / "read_1.dat").value();
-        ReadAd::InstallLoader([](const std::string&, ReadAd::Callbacks cb) { cb.sucCallback(); });
+        GromoreUtils::Install(std::make_shared<WatchedAds>());
         PanelCont::TextSpeed = 1;
     }
     ~Scene() {

@@ -25,6 +25,7 @@
 #include <cctype>
 
 #include "engine/app/App.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/core/tween/Tween.h"
 #include "engine/io/KeyValueStore.h"
@@ -44,6 +45,7 @@
 #include "src/core/EventUI.h"
 #include "src/core/ExtUtils.h"
 #include "src/core/GlobalGameData.h"
+#include "src/core/GromoreUtils.h"
 #include "src/core/JLog.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/QelUtils.h"
@@ -51,6 +53,7 @@
 #include "src/core/UIManager.h"
 #include "src/core/UIMsg.h"
 #include "src/core/panels/IPanoramaGameRoot.h"
+#include "src/core/panels/IReadPanoramaMode.h"
 #include "src/core/panels/UIHomePanelData.h"
 #include "src/core/panels/UIPhonePanelData.h"
 #include "src/core/panels/UIPicturePanelData.h"
@@ -73,7 +76,6 @@
 #include "src/reading/PanelReadSetting.h"
 #include "src/reading/PanelSpine.h"
 #include "src/reading/PanelWBEffect.h"
-#include "src/reading/ReadAd.h"
 #include "src/reading/TypewriterText.h"
 #include "src/res/LocalTextRes.h"
 #include "src/res/ResQFCacheFileHelper.h"
@@ -265,6 +267,19 @@ void UIReadPanel::SetPanelContActive(bool active) {
 
 // [SECTION] Panel lifecycle
 
+// The Escape key's question, answered by the open reading panel.
+class UIReadPanel::PanoramaModeAnswer final : public IReadPanoramaMode {
+public:
+    explicit PanoramaModeAnswer(UIReadPanel* panel) : mPanel(panel) {}
+    bool IsPanoramaMode() const override {
+        const UIReadPanel* panel = mPanel.Get();
+        return panel && panel->IsPanoramaMode();
+    }
+
+private:
+    Eng::Ref<UIReadPanel> mPanel;  // the panel that installed it
+};
+
 UIReadPanel::UIReadPanel() = default;
 UIReadPanel::~UIReadPanel() = default;
 
@@ -298,6 +313,8 @@ void UIReadPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
                   [this](int, const EventBus::Params&) { ShowWeather(mOpenWeather); });
 
     mAsyncHelper = std::make_unique<AsyncProgressHelper>(this);
+    mPanoramaAnswer = std::make_shared<PanoramaModeAnswer>(this);
+    IReadPanoramaMode::Install(mPanoramaAnswer);
 
     Eng::Ref<UIReadPanel> self(this);
     if (mBtnNext)
@@ -1500,32 +1517,39 @@ void UIReadPanel::ReadyPlayAd(const std::string& chapterId, std::function<void()
     ShowToast("即将进入广告，结束后解锁下一章~", AD_TOAST_SECONDS);
     ShowMask();
     Eng::Ref<UIReadPanel> self(this);
-    ReadAd::Callbacks callbacks;
-    callbacks.sucCallback = [adDoneAction]() {
+    // The ad SDK may call back on its own threads: every notification is posted to the
+    // main thread before it touches the screens.
+    auto info = std::make_shared<GroMoreInfo>();
+    info->codeId = chapterId;
+    info->sucCallback = [adDoneAction]() {
         JLog::I("广告播放完毕成功回调");
-        HideMask();
-        if (adDoneAction) adDoneAction();
-    };
-    callbacks.showCallback = []() {
-        JLog::I("广告开始播放完毕回调");
-        HideMask();
-    };
-    callbacks.failCallback = [self, chapterId, adDoneAction](int code, const std::string& message) {
-        JLog::I("广告播放完毕失败回调:" + std::to_string(code) + "," + message);
-        HideMask();
-        JLog::E("广告获取失败，重新播放");
-        ShowPopup([&](UIPopupCommonData& d) {
-            d.Content = "播放广告失败:" + std::to_string(code) + message;
-            d.ShowBtnLeft = false;
-            d.ClickEmptyCanHide = false;
-            d.BtnRightText = "重试";
-            d.ActionBtnRightClick = [self, chapterId, adDoneAction]() {
-                JLog::I("重新加载广告");
-                if (auto* p = self.Get()) p->ReadyPlayAd(chapterId, adDoneAction);
-            };
+        Eng::MainThreadQueue::Post([adDoneAction]() {
+            HideMask();
+            if (adDoneAction) adDoneAction();
         });
     };
-    ReadAd::LoadAd(chapterId, std::move(callbacks));
+    info->showCallback = []() {
+        JLog::I("广告开始播放完毕回调");
+        Eng::MainThreadQueue::Post([]() { HideMask(); });
+    };
+    info->failCallback = [self, chapterId, adDoneAction](int code, const std::string& message) {
+        JLog::I("广告播放完毕失败回调:" + std::to_string(code) + "," + message);
+        Eng::MainThreadQueue::Post([self, chapterId, adDoneAction, code, message]() {
+            HideMask();
+            JLog::E("广告获取失败，重新播放");
+            ShowPopup([&](UIPopupCommonData& d) {
+                d.Content = "播放广告失败:" + std::to_string(code) + message;
+                d.ShowBtnLeft = false;
+                d.ClickEmptyCanHide = false;
+                d.BtnRightText = "重试";
+                d.ActionBtnRightClick = [self, chapterId, adDoneAction]() {
+                    JLog::I("重新加载广告");
+                    if (auto* p = self.Get()) p->ReadyPlayAd(chapterId, adDoneAction);
+                };
+            });
+        });
+    };
+    GromoreUtils::Instance().LoadAd(chapterId, info);
 }
 
 void UIReadPanel::SaveAdChapter(int chapterId) {
@@ -1628,6 +1652,9 @@ void UIReadPanel::OnClose() {
 void UIReadPanel::OnDestroy() {
     *mAlive = false;
     if (Eng::App* app = Eng::App::Current(); app && mPauseHandle) app->RemovePauseListener(mPauseHandle);
+    if (mPanoramaAnswer && IReadPanoramaMode::Current() == mPanoramaAnswer.get())
+        IReadPanoramaMode::Install(nullptr);
+    mPanoramaAnswer = nullptr;
     mPauseHandle = 0;
     CloseDuties();
     UIIOCPanel::OnDestroy();

@@ -22,7 +22,6 @@
 #include "src/reading/PanelChapterSplash.h"
 #include "src/reading/PanelCont.h"
 #include "src/reading/PanelReadOption.h"
-#include "src/reading/ReadAd.h"
 #include "tests/src/reading/ReadTestScene.h"
 
 namespace QelTest {
@@ -47,10 +46,10 @@ protected:
         GlobalGameData::Instance().ReadDataMaps = read.value();
         StartServer();
         MainContainer::Instance().RegisterInstance<INetworkService>(std::make_shared<NetworkService>());
-        ReadAd::InstallLoader([this](const std::string& codeId, ReadAd::Callbacks cb) {
+        InstallAds([this](const std::string& codeId, std::shared_ptr<GroMoreInfo> info) {
             mAds.push_back(codeId);
-            cb.showCallback();
-            cb.sucCallback();
+            info->showCallback();
+            info->sucCallback();
         });
         PanelCont::TextSpeed = 1;
         ASSERT_TRUE(RegisterAndLogIn());

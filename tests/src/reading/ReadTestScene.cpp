@@ -19,7 +19,6 @@
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/PanelCont.h"
-#include "src/reading/ReadAd.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/reading/TypewriterText.h"
 #include "src/ui/popups/UIPopupCommon.h"
@@ -57,7 +56,24 @@ private:
     std::shared_ptr<std::vector<std::string>> mEvents;  // the test's list
 };
 
+// The ad SDK's layer as far as these tests need it.
+class TestAds final : public GromoreUtils {
+public:
+    explicit TestAds(ReadTestScene::AdLoad load) : mLoad(std::move(load)) {}
+    void LoadAd(const std::string& codeId, std::shared_ptr<GroMoreInfo> info) override {
+        mGroMoreInfo = info;
+        if (mLoad) mLoad(codeId, info);
+    }
+
+private:
+    ReadTestScene::AdLoad mLoad;  // the test's answers
+};
+
 }  // namespace
+
+void ReadTestScene::InstallAds(AdLoad load) {
+    GromoreUtils::Install(std::make_shared<TestAds>(std::move(load)));
+}
 
 void ReadTestScene::SetUp() {
     UITestScene::SetUp();
@@ -70,7 +86,7 @@ void ReadTestScene::SetUp() {
     GlobalGameData::InstallDataContext();
     UIReadPanel::mReadState = eReadingState::Normal;
     CameraEffectManager::Instance().CloseAllEffect(static_cast<int>(eWeatherType::TYPE_NULL));
-    ReadAd::InstallLoader(nullptr);
+    GromoreUtils::Install(nullptr);
     Ana::SetService(std::make_shared<RecordingAnalytics>(mAnaEvents));
     PanelCont::TextSpeed = 50;
     mMaps = std::make_shared<JReadDataMaps>();
@@ -83,7 +99,7 @@ void ReadTestScene::TearDown() {
         for (const std::string& line : LoggedLines()) std::cerr << "  log: " << line << "\n";
     if (panels) panels->CloseAll(Eng::UILayer::Common);
     if (app) app->Step(2);
-    ReadAd::InstallLoader(nullptr);
+    GromoreUtils::Install(nullptr);
     Ana::SetService(nullptr);
     GlobalGameData::ResetForTests();
     UITestScene::TearDown();
