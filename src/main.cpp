@@ -26,9 +26,10 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
-#include "src/reading/ReadingComponents.h"
 #include "src/net/InstallNetService.h"
 #include "src/platform/InstallPlatform.h"
+#include "src/reading/InstallReadingPanel.h"
+#include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
         Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallExplore();
+        Qel::InstallReadingPanel();
         Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
