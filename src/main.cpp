@@ -26,8 +26,10 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
-#include "src/reading/ReadingComponents.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/InstallPlatform.h"
+#include "src/reading/InstallReadingPanel.h"
+#include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallHomeUI.h"
 #include "src/ui/InstallShellUI.h"
@@ -144,6 +146,8 @@ int main(int argc, char** argv) {
         Qel::InstallShellUI();
         Qel::InstallHomeUI();
         Qel::InstallExplore();
+        Qel::InstallReadingPanel();
+        Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
