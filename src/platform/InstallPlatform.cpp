@@ -21,6 +21,7 @@
 #include "src/platform/desktop/DesktopTapSdk.h"
 #include "src/platform/desktop/UIAdPanel.h"
 #include "src/platform/desktop/UIDevLoginPanel.h"
+#include "src/platform/login/PlatformAccount.h"
 #include "src/platform/login/UILoginPanel.h"
 #include "src/platform/sdk/PlatformSdk.h"
 #include "src/platform/startup/InitAndroidPlatform.h"
@@ -59,6 +60,10 @@ void InstallPlatform(const InstallOptions& options) {
     Qel::Ana::SetService(std::make_shared<DesktopAnalytics>());
     Qel::MainContainer::AddRegistration(
         [](Qel::MainContainer& c) { c.RegisterInstance<Qel::IBridgeInfo>(std::make_shared<BridgeInfo>()); });
+    // The home screen's login gate: channel login, anti-addiction check, logout.
+    Qel::MainContainer::AddRegistration([](Qel::MainContainer& c) {
+        c.RegisterInstance<Qel::IPlatformAccount>(std::make_shared<PlatformAccount>());
+    });
 
     auto& hooks = Qel::StartupHooks::Get();
     hooks.CreateBridge = [] { CreatePlatformObjects(); };
