@@ -462,8 +462,9 @@ void UIReadPanel::ShowDataError(const std::string& title) {
         d.ShowBtnLeft = false;
         d.ClickEmptyCanHide = false;
         d.ActionBtnRightClick = [self]() {
-            ShowHomePanel();
+            // Closed first: closing stops the music, which the home screen starts when shown.
             if (auto* p = self.Get()) p->Close();
+            ShowHomePanel();
         };
     });
 }

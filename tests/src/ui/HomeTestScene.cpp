@@ -91,8 +91,8 @@ void HomeTestScene::SetUp() {
     // The screens the home screen opens by name, as empty templates with stand-in panels.
     const fs::path tpl = mRoot / "templates";
     fs::create_directories(tpl);
-    for (const char* name : {"UIReadPanel", "UILoginPanel", "UINotePanel", "UISettingPanel"}) {
-        std::ofstream(tpl / (std::string(name) + ".json"))
+    for (const std::string& name : mStandIns) {
+        std::ofstream(tpl / (name + ".json"))
             << R"({"name":")" << name << R"(","rect":{"anchor":"stretch","sizeDelta":[0,0]}})";
         Eng::PanelManager::RegisterPanel<StandInPanel>(name);
     }

@@ -78,6 +78,8 @@ protected:
     // The text the toast shows now ("" when none is open).
     std::string ToastText();
 
+    // The screens that get stand-ins (a derived fixture drops the ones it installs for real).
+    std::vector<std::string> mStandIns{"UIReadPanel", "UILoginPanel", "UINotePanel", "UISettingPanel"};
     static inline std::filesystem::path sBuild;  // the compiled demo (assets/ and server/)
     std::unique_ptr<Qel::Server::GameServer> mServer;
     std::shared_ptr<RecordingService> mNet;
