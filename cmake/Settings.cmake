@@ -6,3 +6,5 @@ qel_setting(RSA_PUBLIC_KEY_XML "" "RSA public key (XML RSAKeyValue) of RsaUtils.
 qel_setting(DEV_LOGIN_SECRET "qel-development-login-secret" "Secret that signs development login tokens (HMAC-SHA256); empty turns development login off")
 qel_setting(SERVER_ADDR_OUT "http://127.0.0.1:7000/api/v1" "Base address of the production game server (ends in /api/v1)")
 qel_setting(SERVER_ADDR_INNER "http://127.0.0.1:7001/api/v1" "Base address of the LAN test game server (ends in /api/v1)")
+qel_setting(DOWNLOAD_DOMAIN_OLD "" "Former download host word in update archive URLs, replaced by DOWNLOAD_DOMAIN_NEW; empty = URLs used as given")
+qel_setting(DOWNLOAD_DOMAIN_NEW "" "Download host word that replaces DOWNLOAD_DOMAIN_OLD in update archive URLs")

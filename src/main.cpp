@@ -16,10 +16,10 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/SceneComponents.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/UIComponents.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
@@ -27,6 +27,7 @@
 #include "src/core/UIManager.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
+#include "src/update/InstallUpdate.h"
 
 namespace {
 
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
         };
         Qel::InstallResourceFramework();
         Qel::InstallShellUI();
+        Qel::InstallUpdate();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
