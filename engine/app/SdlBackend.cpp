@@ -4,9 +4,15 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/app/SdlPlatform.h"
 #include "engine/core/Log.h"
@@ -81,6 +87,26 @@ int CodePointsToUtf16(const std::string& utf8, int codePoints) {
     return units;
 }
 
+// Mesa allocates driver-global state once and keeps the only pointer to it inside a
+// driver module that SDL unloads when its video subsystem quits, so a leak check at exit
+// reports that block in every program that opened a window. In sanitizer builds every
+// module loaded so far (the GL drivers included) stays mapped for the life of the
+// process, so the pointer is still found; our own allocations are checked as before.
+void KeepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            if (info->dlpi_name && info->dlpi_name[0])
+                static_cast<std::vector<std::string>*>(out)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    // Outside the iteration, which holds the loader's lock. The handles are never closed.
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& options) {
@@ -149,6 +175,7 @@ Result<std::unique_ptr<SdlBackend>> SdlBackend::Create(const SdlBackendOptions& 
         return Fail("no GL ES 3.0 or GL 3.3 context:" + errors);
     }
     SDL_GL_MakeCurrent(self->mWindow, self->mContext);
+    KeepGlDriverLoaded();
     self->mVsync = options.interactive && SDL_GL_SetSwapInterval(1) == 0;
     if (!options.interactive) SDL_GL_SetSwapInterval(0);
 

@@ -2,12 +2,13 @@
 // one kind) from a full path or URL and calls back with the loaded object.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "src/core/ResAsset.h"
 
 namespace Qel {
 
@@ -15,11 +16,11 @@ namespace Qel {
 enum class eFileType { Default = 0, Text = 1, Audio = 2, Texture = 3, SpineObj = 4 };
 
 // One file: the caller's key and the file, called back once with the key and the object
-// (the text as std::string, other kinds as their engine asset handles).
+// (the text or the engine's asset handle).
 struct MsgResSingleFileInfo {
     eFileType FileType = eFileType::Default;      // what to load
     std::pair<std::string, std::string> ReqInfo;  // caller's key, full path or URL
-    std::function<void(std::pair<std::string, std::any>)> SingleResCallBack;  // key and loaded object
+    std::function<void(std::pair<std::string, ResAsset>)> SingleResCallBack;  // key and loaded object
 };
 
 // Several files of one kind, loaded one after the other in the given order; the callback
@@ -27,7 +28,7 @@ struct MsgResSingleFileInfo {
 struct MsgResMuitiFilesInfo {
     eFileType FileType = eFileType::Default;                                // what to load
     std::vector<std::pair<std::string, std::string>> MultiReqInfos;         // key -> path, in request order
-    std::function<void(std::map<std::string, std::any>)> MultiResCallBack;  // loaded objects by key
+    std::function<void(std::map<std::string, ResAsset>)> MultiResCallBack;  // loaded objects by key
 };
 
 class IResLocalFiles {

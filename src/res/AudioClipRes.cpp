@@ -4,6 +4,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/io/Http.h"
+#include "engine/media/AudioClip.h"
 #include "src/core/JLog.h"
 #include "src/res/ResMedia.h"
 #include "src/res/framework/ResObjectPool.h"

@@ -15,10 +15,7 @@
 #include "src/res/Texture2DRes.h"
 #include "src/res/framework/ResFactory.h"
 #include "src/res/framework/ResMgr.h"
-
-#if defined(QEL_RES_HAVE_MEDIA)
 #include "src/res/media/QelAudioUtils.h"
-#endif
 
 namespace Qel {
 
@@ -42,9 +39,7 @@ void InstallResourceFramework() {
         else
             JLog::E("resource framework started without an app: loads will not advance");
     };
-#if defined(QEL_RES_HAVE_MEDIA)
     hooks.SetAudioVolumes = [](float music, float sound) { QelAudioUtils::SetVolumes(music, sound); };
-#endif
     MainContainer::AddRegistration([](MainContainer& c) {
         c.RegisterInstance<IResLocalFiles>(std::make_shared<ResLocalFilesServices>());
     });

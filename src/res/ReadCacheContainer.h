@@ -1,10 +1,10 @@
 // ReadCacheContainer: one keyed store of the read-ahead cache: the resources that have
 // arrived, and at most one waiting request per key, answered when its resource arrives.
 // Waiting requests outlive UnLoadAllRes, so a request of one chapter is answered if a
-// later chapter loads a resource under the same key.
+// later chapter loads a resource under the same key. T is a shared handle; a null one
+// stored under a key does not answer requests.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,16 +12,6 @@
 #include "src/core/JLog.h"
 
 namespace Qel {
-
-namespace ReadCacheDetail {
-template <class T>
-bool IsNull(const std::shared_ptr<T>& t) {
-    return t == nullptr;
-}
-inline bool IsNull(const std::any& t) {
-    return !t.has_value();
-}
-}  // namespace ReadCacheDetail
 
 template <class K, class T>
 class ReadCacheContainer {
@@ -50,7 +40,7 @@ public:
     // Calls `callback` now when a resource is stored under `k`, else keeps it waiting.
     void TryGetResWhileCacheDone(const K& k, Callback callback) {
         auto it = mDicTree.find(k);
-        if (it != mDicTree.end() && !ReadCacheDetail::IsNull(it->second)) {
+        if (it != mDicTree.end() && it->second) {
             if (callback) callback(it->second);
             return;
         }

@@ -1,5 +1,5 @@
-// ResLocalFilesServices: one request per file; texts as std::string, textures as
-// shared_ptr<Eng::Texture>, clips and skeleton objects as the media layer's handles.
+// ResLocalFilesServices: one request per file; texts, textures, clips and skeleton
+// objects as the handles of a ResAsset.
 #include "src/res/ResLocalFilesServices.h"
 
 #include <memory>
@@ -8,6 +8,8 @@
 #include "engine/core/ThreadPool.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/Http.h"
+#include "engine/media/AudioClip.h"
+#include "engine/media/SkeletonBundle.h"
 #include "src/core/JLog.h"
 #include "src/res/ResMedia.h"
 
@@ -37,25 +39,25 @@ std::string RequestUrl(const std::string& path) {
 }
 
 // Turns the answer's bytes into the object of `type` (any thread).
-Eng::Result<std::any> Convert(eFileType type, std::string bytes, const std::string& path) {
+Eng::Result<ResAsset> Convert(eFileType type, std::string bytes, const std::string& path) {
     switch (type) {
         case eFileType::Text:
-            return std::any(std::move(bytes));
+            return ResAsset(std::make_shared<std::string>(std::move(bytes)));
         case eFileType::Texture: {
             auto tex = Eng::Texture::Decode(bytes);
             if (!tex.ok()) return Eng::Fail(tex.error());
-            return std::any(tex.value());
+            return ResAsset(tex.value());
         }
-        case eFileType::Audio:
-            return ResMedia::DecodeClip(std::move(bytes), ResAudioType::Unknown, path);
+        case eFileType::Audio: {
+            auto clip = ResMedia::DecodeClip(std::move(bytes), ResAudioType::Unknown, path);
+            if (!clip.ok()) return Eng::Fail(clip.error());
+            return ResAsset(clip.value());
+        }
         case eFileType::SpineObj: {
+            // The skeleton object is the bundle itself.
             auto bundle = ResMedia::LoadBundleBytes(std::move(bytes), path);
             if (!bundle.ok()) return Eng::Fail(bundle.error());
-            std::any obj = ResMedia::SpineObjOf(bundle.value());
-            // The object outlives its bundle: unload the bundle but keep what was taken.
-            ResMedia::UnloadBundle(bundle.value(), false);
-            if (!obj.has_value()) return Eng::Fail("no SpineObj in " + path);
-            return obj;
+            return ResAsset(bundle.value());
         }
         case eFileType::Default:
             break;
@@ -64,16 +66,16 @@ Eng::Result<std::any> Convert(eFileType type, std::string bytes, const std::stri
 }
 
 // Loads one file and calls `done` with the outcome on the main thread: transport errors
-// as (path, empty any) after logging, conversion failures not at all for audio.
+// as (path, empty asset) after logging, conversion failures not at all for audio.
 void LoadOne(eFileType type, std::string key, std::string path,
-             std::function<void(bool transportOk, std::pair<std::string, std::any>)> done) {
+             std::function<void(bool transportOk, std::pair<std::string, ResAsset>)> done) {
     Eng::HttpRequest req;
     req.url = RequestUrl(path);
     req.timeoutSeconds = ResLocalFilesServices::TIMEOUT_SECONDS;
     req.onDone = [type, key, path, done](Eng::HttpResponse& resp) {
         if (!resp.ok()) {
             JLog::E("error==" + resp.ErrorText() + "  key==" + key + "  Value==" + path);
-            done(false, {path, std::any()});
+            done(false, {path, ResAsset()});
             return;
         }
         Eng::ThreadPool::Instance().Submit([type, key, path, done, bytes = std::move(resp.body)]() mutable {
@@ -86,7 +88,7 @@ void LoadOne(eFileType type, std::string key, std::string path,
                 } else {
                     // A picture or bundle that cannot be made: the caller hears a null object.
                     JLog::E("error==" + obj.error() + "  key==" + key + "  Value==" + path);
-                    done(true, {key, std::any()});
+                    done(true, {key, ResAsset()});
                 }
             });
         });
@@ -109,7 +111,7 @@ void ResLocalFilesServices::GetSingleLocalFile(MsgResSingleFileInfo info) {
     }
     auto cb = std::move(info.SingleResCallBack);
     LoadOne(info.FileType, info.ReqInfo.first, info.ReqInfo.second,
-            [cb](bool, std::pair<std::string, std::any> r) {
+            [cb](bool, std::pair<std::string, ResAsset> r) {
                 if (cb) cb(std::move(r));
             });
 }
@@ -118,7 +120,7 @@ namespace {
 
 // One file after the other, in request order; the map of what loaded at the end.
 void LoadNext(std::shared_ptr<MsgResMuitiFilesInfo> info, size_t index,
-              std::shared_ptr<std::map<std::string, std::any>> out) {
+              std::shared_ptr<std::map<std::string, ResAsset>> out) {
     if (index >= info->MultiReqInfos.size()) {
         if (info->MultiResCallBack) info->MultiResCallBack(std::move(*out));
         return;
@@ -133,16 +135,17 @@ void LoadNext(std::shared_ptr<MsgResMuitiFilesInfo> info, size_t index,
             LoadNext(info, index + 1, out);
             return;
         }
-        Eng::ThreadPool::Instance().Submit([info, index, out, key, path, bytes = std::move(resp.body)]() mutable {
-            auto obj = Convert(info->FileType, std::move(bytes), path);
-            Eng::MainThreadQueue::Post([info, index, out, key, path, obj = std::move(obj)]() mutable {
-                if (obj.ok())
-                    (*out)[key] = obj.value();
-                else
-                    JLog::E("获取本地文件失败：" + path + "," + obj.error());
-                LoadNext(info, index + 1, out);
+        Eng::ThreadPool::Instance().Submit(
+            [info, index, out, key, path, bytes = std::move(resp.body)]() mutable {
+                auto obj = Convert(info->FileType, std::move(bytes), path);
+                Eng::MainThreadQueue::Post([info, index, out, key, path, obj = std::move(obj)]() mutable {
+                    if (obj.ok())
+                        (*out)[key] = obj.value();
+                    else
+                        JLog::E("获取本地文件失败：" + path + "," + obj.error());
+                    LoadNext(info, index + 1, out);
+                });
             });
-        });
     };
     Eng::HttpClient::Instance().Send(std::move(req));
 }
@@ -151,7 +154,7 @@ void LoadNext(std::shared_ptr<MsgResMuitiFilesInfo> info, size_t index,
 
 void ResLocalFilesServices::GetMultiLocalFiles(MsgResMuitiFilesInfo info) {
     auto shared = std::make_shared<MsgResMuitiFilesInfo>(std::move(info));
-    LoadNext(shared, 0, std::make_shared<std::map<std::string, std::any>>());
+    LoadNext(shared, 0, std::make_shared<std::map<std::string, ResAsset>>());
 }
 
 }  // namespace Qel

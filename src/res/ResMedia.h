@@ -1,13 +1,18 @@
-// ResMedia: the media-side steps of the loader kinds (decoding an audio clip, opening a
-// skeletal-portrait bundle), kept behind one small API so the framework builds whether
-// or not the media layer is present. Handles travel as std::any holding the media
-// layer's shared handles.
+// ResMedia: the media-side steps of the loader kinds: the encoding of an audio file from
+// its extension, decoding a clip, opening a skeletal-portrait bundle from its file or
+// from bytes in memory. The skeleton object "SpineObj" of a bundle is the bundle itself:
+// it is the template the portrait instantiates.
 #pragma once
 
-#include <any>
+#include <memory>
 #include <string>
 
 #include "engine/core/Result.h"
+
+namespace Eng {
+class AudioClip;
+class SkeletonBundle;
+}  // namespace Eng
 
 namespace Qel {
 
@@ -18,17 +23,13 @@ class ResMedia {
 public:
     // ".mp3" MPEG, ".ogg" Ogg Vorbis, ".wav" WAV (ASCII case ignored), anything else unknown.
     static ResAudioType AudioTypeOf(const std::string& path);
-    // True when clips and bundles can be made in this build.
-    static bool Available();
     // A clip from encoded bytes (any thread); fails on empty or undecodable data.
-    static Eng::Result<std::any> DecodeClip(std::string bytes, ResAudioType type, const std::string& name);
+    static Eng::Result<std::shared_ptr<Eng::AudioClip>> DecodeClip(std::string bytes, ResAudioType type,
+                                                                   const std::string& name);
     // A bundle from its file or from bytes in memory (any thread).
-    static Eng::Result<std::any> LoadBundleFile(const std::string& path);
-    static Eng::Result<std::any> LoadBundleBytes(std::string bytes, const std::string& name);
-    // The skeleton object "SpineObj" of a bundle; empty when the bundle has none.
-    static std::any SpineObjOf(const std::any& bundle);
-    // Unloads a bundle; with `unloadAll` the objects taken out of it go too.
-    static void UnloadBundle(const std::any& bundle, bool unloadAll);
+    static Eng::Result<std::shared_ptr<Eng::SkeletonBundle>> LoadBundleFile(const std::string& path);
+    static Eng::Result<std::shared_ptr<Eng::SkeletonBundle>> LoadBundleBytes(std::string bytes,
+                                                                             const std::string& name);
 };
 
 }  // namespace Qel

@@ -4,7 +4,6 @@
 // or, for a resource still loading, when it arrives. Main thread only.
 #pragma once
 
-#include <any>
 #include <functional>
 #include <memory>
 #include <string>

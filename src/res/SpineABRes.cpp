@@ -3,6 +3,7 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/ThreadPool.h"
+#include "engine/media/SkeletonBundle.h"
 #include "src/core/JLog.h"
 #include "src/res/ResFileLookup.h"
 #include "src/res/ResMedia.h"
@@ -26,13 +27,12 @@ bool SpineABRes::UnloadImage(bool flag) {
 
 std::shared_ptr<Eng::SkeletonBundle> SpineABRes::SpineObj() const {
     if (State() != ResState::Ready) return nullptr;
-    const std::any obj = ResMedia::SpineObjOf(Asset());
-    if (auto* p = std::any_cast<std::shared_ptr<Eng::SkeletonBundle>>(&obj)) return *p;
-    return nullptr;
+    return AssetAs<Eng::SkeletonBundle>();
 }
 
 void SpineABRes::OnReleaseRes() {
-    if (Asset().has_value()) ResMedia::UnloadBundle(Asset(), mUnloadFlag);
+    // The bundle is a shared handle: portraits made from it keep their data, so
+    // "unload but keep the objects" (UnloadFlag false) needs nothing more here.
     Res::OnReleaseRes();
 }
 
@@ -41,8 +41,8 @@ bool SpineABRes::LoadSync() {
     SetState(ResState::Loading);
     mUnloadFlag = true;
     auto path = ResFileLookup::FindBundlePath(mPath);
-    auto bundle =
-        path.ok() ? ResMedia::LoadBundleFile(path.value()) : Eng::Result<std::any>(Eng::Fail(path.error()));
+    auto bundle = path.ok() ? ResMedia::LoadBundleFile(path.value())
+                            : Eng::Result<std::shared_ptr<Eng::SkeletonBundle>>(Eng::Fail(path.error()));
     if (!bundle.ok()) {
         JLog::E("Failed Load AssetBundle:" + (path.ok() ? path.value() : mPath));
         OnResLoadFaild();
@@ -74,8 +74,7 @@ void SpineABRes::DoLoadAsync(std::function<void()> finish) {
         Eng::MainThreadQueue::Post([self, gen, finish, bundle = std::move(bundle)]() mutable {
             self->mLoading = false;
             if (self->Generation() != gen) {
-                // Released while loading: nobody will unload it otherwise.
-                if (bundle.ok()) ResMedia::UnloadBundle(bundle.value(), true);
+                // Released while loading: the bundle goes with this last handle.
                 finish();
                 return;
             }
@@ -84,7 +83,6 @@ void SpineABRes::DoLoadAsync(std::function<void()> finish) {
                         bundle.error());
                 self->OnResLoadFaild();
             } else if (self->RefCount() <= 0) {
-                ResMedia::UnloadBundle(bundle.value(), true);
                 self->OnResLoadFaild();
             } else {
                 self->OnLoadSucceeded(bundle.value());

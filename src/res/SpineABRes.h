@@ -4,7 +4,6 @@
 // "SpineObj".
 #pragma once
 
-#include <any>
 #include <memory>
 #include <string>
 

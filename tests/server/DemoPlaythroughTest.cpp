@@ -341,7 +341,9 @@ TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeeping
         Json overview = Call(2025, {}, &p);
         EXPECT_EQ(overview["data"]["endnum"], mRules->EndingCount());
         EXPECT_EQ(overview["data"]["uendnum"], reached);
-        if (ending->finishtype == 3) EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);
+        if (ending->finishtype == 3) {
+            EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);
+        }
     }
     EXPECT_EQ(reached, mRules->EndingCount());
     EXPECT_EQ(Call(2010, {}, &p)["data"]["iscomplete"], 1);  // stays after later endings
@@ -349,7 +351,9 @@ TEST_P(DemoPlaythroughTest, PlaysToEveryEndingThroughDeathAndSideBranchesKeeping
     for (const auto& c : mRules->Chapters()) {
         for (const auto& bp : c.branchpoints)
             for (const auto& o : bp.options)
-                if (o.chapterid) EXPECT_TRUE(readEver.count(o.chapterid)) << "never read " << o.chapterid;
+                if (o.chapterid) {
+                    EXPECT_TRUE(readEver.count(o.chapterid)) << "never read " << o.chapterid;
+                }
         for (const auto& bc : c.branchchecks)
             EXPECT_TRUE(readEver.count(bc.chapterid)) << "never read " << bc.chapterid;
     }

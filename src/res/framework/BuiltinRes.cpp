@@ -63,30 +63,37 @@ bool BuiltinRes::IsBundle(const std::string& file) {
            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-Eng::Result<std::any> BuiltinRes::ReadAndDecode(const std::string& file) {
-    if (IsBundle(file)) return ResMedia::LoadBundleFile(file);
+Eng::Result<ResAsset> BuiltinRes::ReadAndDecode(const std::string& file) {
+    if (IsBundle(file)) {
+        auto bundle = ResMedia::LoadBundleFile(file);
+        if (!bundle.ok()) return Eng::Fail(bundle.error());
+        return ResAsset(bundle.value());
+    }
     auto bytes = Eng::ReadFile(file);
     if (!bytes.ok()) return Eng::Fail(bytes.error());
     return Decode(file, std::move(bytes.value()));
 }
 
-Eng::Result<std::any> BuiltinRes::Decode(const std::string& file, std::string bytes) {
+Eng::Result<ResAsset> BuiltinRes::Decode(const std::string& file, std::string bytes) {
     if (IsPicture(file)) {
         auto tex = Eng::Texture::Decode(bytes);
         if (!tex.ok()) return Eng::Fail(file + ": " + tex.error());
         tex.value()->name = file;
-        return std::any(tex.value());
+        return ResAsset(tex.value());
     }
-    if (ResMedia::AudioTypeOf(file) != ResAudioType::Unknown)
-        return ResMedia::DecodeClip(std::move(bytes), ResMedia::AudioTypeOf(file), file);
-    return std::any(std::make_shared<std::string>(std::move(bytes)));
+    if (const ResAudioType type = ResMedia::AudioTypeOf(file); type != ResAudioType::Unknown) {
+        auto clip = ResMedia::DecodeClip(std::move(bytes), type, file);
+        if (!clip.ok()) return Eng::Fail(clip.error());
+        return ResAsset(clip.value());
+    }
+    return ResAsset(std::make_shared<std::string>(std::move(bytes)));
 }
 
 bool BuiltinRes::LoadSync() {
     if (!CheckLoadAble()) return State() == ResState::Ready;
     SetState(ResState::Loading);
     auto file = FindBuiltinFile(AssetName());
-    auto asset = file.ok() ? ReadAndDecode(file.value()) : Eng::Result<std::any>(Eng::Fail(file.error()));
+    auto asset = file.ok() ? ReadAndDecode(file.value()) : Eng::Result<ResAsset>(Eng::Fail(file.error()));
     if (!asset.ok()) {
         JLog::E("Failed Load Res:" + AssetName() + "," + asset.error());
         OnResLoadFaild();

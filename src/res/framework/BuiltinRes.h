@@ -31,9 +31,9 @@ private:
     // True for a skeletal bundle (the platform's bundle suffix).
     static bool IsBundle(const std::string& file);
     // Reads and decodes the file by kind (any thread); bundles open from their path.
-    static Eng::Result<std::any> ReadAndDecode(const std::string& file);
+    static Eng::Result<ResAsset> ReadAndDecode(const std::string& file);
     // Decodes the file's bytes by kind (any thread).
-    static Eng::Result<std::any> Decode(const std::string& file, std::string bytes);
+    static Eng::Result<ResAsset> Decode(const std::string& file, std::string bytes);
 };
 
 }  // namespace Qel

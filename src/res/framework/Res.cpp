@@ -28,7 +28,7 @@ void Res::Release() {
     if (--mRefCount > 0) return;
     ++mGeneration;  // a load still running for this name is dropped when it ends
     OnReleaseRes();
-    mAsset.reset();
+    mAsset.Reset();
     mState = ResState::Waiting;
     mListeners.clear();
     ResMgr::Instance().OnResReleased(*this);
@@ -55,12 +55,12 @@ void Res::Reset(const std::string& name) {
     mState = ResState::Waiting;
     mRefCount = 0;
     mFailed = false;
-    mAsset.reset();
+    mAsset.Reset();
     mListeners.clear();
     OnReset(name);
 }
 
-void Res::OnLoadSucceeded(std::any asset) {
+void Res::OnLoadSucceeded(ResAsset asset) {
     mAsset = std::move(asset);
     mState = ResState::Ready;
     mFailed = false;
@@ -68,7 +68,7 @@ void Res::OnLoadSucceeded(std::any asset) {
 }
 
 void Res::OnResLoadFaild() {
-    mAsset.reset();
+    mAsset.Reset();
     mState = ResState::Waiting;
     mFailed = true;
     Notify(false);

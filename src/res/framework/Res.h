@@ -3,13 +3,13 @@
 // Loader kinds derive from it; ResMgr owns the table of live assets by name.
 #pragma once
 
-#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "src/core/ResAsset.h"
 #include "src/res/framework/ResState.h"
 
 namespace Qel {
@@ -28,12 +28,11 @@ public:
     int RefCount() const { return mRefCount; }
     // True after the last load failed (cleared when a new load starts).
     bool IsFailed() const { return mFailed; }
-    const std::any& Asset() const { return mAsset; }
+    const ResAsset& Asset() const { return mAsset; }
     // The asset as the handle type its kind stores (null when absent or of another type).
     template <class T>
     std::shared_ptr<T> AssetAs() const {
-        if (auto* p = std::any_cast<std::shared_ptr<T>>(&mAsset)) return *p;
-        return nullptr;
+        return mAsset.As<T>();
     }
 
     // Loads at once on the calling (main) thread; false when the kind cannot or the load failed.
@@ -69,7 +68,7 @@ protected:
     // Kind-specific state for a fresh name.
     virtual void OnReset(const std::string& name) {}
     // Last reference gone: free the asset (the default just drops the handle).
-    virtual void OnReleaseRes() { mAsset.reset(); }
+    virtual void OnReleaseRes() { mAsset.Reset(); }
     // Back to the pool: clear kind-specific fields.
     virtual void OnRecycled() {}
 
@@ -77,7 +76,7 @@ protected:
     bool CheckLoadAble() const { return mState == ResState::Waiting && !mAssetName.empty(); }
     void SetState(ResState state) { mState = state; }
     // Stores the asset, marks it ready and tells the listeners.
-    void OnLoadSucceeded(std::any asset);
+    void OnLoadSucceeded(ResAsset asset);
     // Marks the failure, goes back to waiting and tells the listeners.
     void OnResLoadFaild();
 
@@ -89,7 +88,7 @@ private:
     ResState mState = ResState::Waiting;               // load state
     int mRefCount = 0;                                 // references held by loaders
     bool mFailed = false;                              // the last load failed
-    std::any mAsset;                                   // the loaded asset (a shared handle or text)
+    ResAsset mAsset;                                   // the loaded asset
     std::vector<std::pair<int, Listener>> mListeners;  // waiting for the current load
     int mNextListener = 1;                             // id of the next listener
     uint64_t mGeneration = 1;                          // see Generation()

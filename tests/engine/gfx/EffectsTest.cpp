@@ -81,16 +81,17 @@ float Luma(Color c) {
 }
 
 TEST_F(EffectsTest, GreyMaterialBlendsTowardsLuminanceByItsFactor) {
+    const float red = Luma(Color{1, 0, 0, 1});
     left->material = Material::CreateGray(1.0f);
     Draw();
     const Color full = At(-480, 0);
-    EXPECT_NEAR(full.r, 0.299f, 0.02f);
-    EXPECT_NEAR(full.g, 0.299f, 0.02f);
+    EXPECT_NEAR(full.r, red, 0.02f);
+    EXPECT_NEAR(full.g, red, 0.02f);
     left->material = Material::CreateGray(0.7f);
     Draw();
     const Color part = At(-480, 0);
-    EXPECT_NEAR(part.r, 0.3f * 1 + 0.7f * 0.299f, 0.02f);
-    EXPECT_NEAR(part.g, 0.7f * 0.299f, 0.02f);
+    EXPECT_NEAR(part.r, 0.3f * 1 + 0.7f * red, 0.02f);
+    EXPECT_NEAR(part.g, 0.7f * red, 0.02f);
     EXPECT_NEAR(At(480, 0).r, 1.0f, 0.02f);  // the other quad keeps the default material
 }
 

@@ -163,12 +163,13 @@ TEST_F(TextLayoutTest, AlignmentPlacesLinesInTheRect) {
         const auto b = Boxes(mesh);
         const float left = b[0].x0, right = b[1].x1, top = std::max(b[0].y1, b[1].y1),
                     bottom = std::min(b[0].y0, b[1].y0);
-        if (c.column == 0) EXPECT_NEAR(left, rect.xMin(), 8);
-        if (c.column == 1) EXPECT_NEAR((left + right) / 2, rect.Center().x, 8);
-        if (c.column == 2) EXPECT_NEAR(right, rect.xMax(), 8);
-        if (c.row == 0) EXPECT_NEAR(top, rect.yMax(), 14);
-        if (c.row == 1) EXPECT_NEAR((top + bottom) / 2, rect.Center().y, 14);
-        if (c.row == 2) EXPECT_NEAR(bottom, rect.yMin(), 14);
+        // Columns and rows in order: start edge, centre, end edge.
+        const float x[] = {left, (left + right) / 2, right};
+        const float wantX[] = {rect.xMin(), rect.Center().x, rect.xMax()};
+        const float y[] = {top, (top + bottom) / 2, bottom};
+        const float wantY[] = {rect.yMax(), rect.Center().y, rect.yMin()};
+        EXPECT_NEAR(x[c.column], wantX[c.column], 8);
+        EXPECT_NEAR(y[c.row], wantY[c.row], 14);
     }
 }
 

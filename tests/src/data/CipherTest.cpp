@@ -65,7 +65,9 @@ TEST(Crypto, Base64DecoderIsStrict) {
     for (const auto& c : cases) {
         auto r = Eng::Crypto::Base64Decode(c.text);
         EXPECT_EQ(r.ok(), c.ok) << c.text;
-        if (c.ok && r.ok()) EXPECT_EQ(*r, c.bytes) << c.text;
+        if (c.ok && r.ok()) {
+            EXPECT_EQ(*r, c.bytes) << c.text;
+        }
     }
     EXPECT_EQ(Eng::Crypto::Base64Encode("Ma"), "TWE=");
 }

@@ -237,7 +237,7 @@ TEST_F(ResLoaderTest, ReleaseDuringLoadDropsTheLateResult) {
     mApp->Step(10);
     EXPECT_FALSE(told);
     EXPECT_EQ(res->State(), ResState::Waiting);
-    EXPECT_FALSE(res->Asset().has_value());
+    EXPECT_TRUE(res->Asset().Empty());
     EXPECT_EQ(ResMgr::Instance().RunningCount(), 0);
     loader->Recycle2Cache();
 }

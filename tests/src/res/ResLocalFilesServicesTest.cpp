@@ -12,6 +12,7 @@
 #include "ResTestEnv.h"
 #include "TestAudioFiles.h"
 #include "engine/gfx/Texture.h"
+#include "engine/media/AudioClip.h"
 #include "engine/media/SkeletonBundle.h"
 #include "src/core/IResLocalFiles.h"
 #include "src/core/MainContainer.h"
@@ -26,12 +27,12 @@ class ResLocalFilesServicesTest : public ResTestEnv {
 protected:
     // Requests one file and steps until the callback ran (or `frames` passed).
     int Request(eFileType type, const std::string& key, const std::string& path,
-                std::pair<std::string, std::any>& out, int frames = 30) {
+                std::pair<std::string, ResAsset>& out, int frames = 30) {
         int calls = 0;
         MsgResSingleFileInfo info;
         info.FileType = type;
         info.ReqInfo = {key, path};
-        info.SingleResCallBack = [&](std::pair<std::string, std::any> r) {
+        info.SingleResCallBack = [&](std::pair<std::string, ResAsset> r) {
             out = std::move(r);
             ++calls;
         };
@@ -46,28 +47,30 @@ protected:
 TEST_F(ResLocalFilesServicesTest, LoadsTextAndTextureByKey) {
     const auto txt = WriteDownloaded("conf/a.json", "{\"a\":1}");
     const auto png = WriteDownloaded("pic/p.png", PngBytes(3, 5));
-    std::pair<std::string, std::any> r;
+    std::pair<std::string, ResAsset> r;
     ASSERT_EQ(Request(eFileType::Text, "cfg", "file://" + txt.string(), r), 1);
     EXPECT_EQ(r.first, "cfg");
-    EXPECT_EQ(std::any_cast<std::string>(r.second), "{\"a\":1}");
+    ASSERT_TRUE(r.second.As<std::string>());
+    EXPECT_EQ(*r.second.As<std::string>(), "{\"a\":1}");
     ASSERT_EQ(Request(eFileType::Texture, "pic", "file://" + png.string(), r), 1);
     EXPECT_EQ(r.first, "pic");
-    EXPECT_EQ(std::any_cast<std::shared_ptr<Eng::Texture>>(r.second)->Height(), 5);
+    ASSERT_TRUE(r.second.As<Eng::Texture>());
+    EXPECT_EQ(r.second.As<Eng::Texture>()->Height(), 5);
 }
 
 TEST_F(ResLocalFilesServicesTest, MissingFileCallsBackWithThePathAndNoObject) {
     const std::string path = "file://" + (mData / "none.txt").string();
-    std::pair<std::string, std::any> r{"x", std::any(1)};
+    std::pair<std::string, ResAsset> r{"x", ResAsset(std::make_shared<std::string>("stale"))};
     ASSERT_EQ(Request(eFileType::Text, "key1", path, r), 1);
     EXPECT_EQ(r.first, path);
-    EXPECT_FALSE(r.second.has_value());
+    EXPECT_TRUE(r.second.Empty());
     EXPECT_TRUE(Logged("  key==key1  Value==" + path));
     EXPECT_TRUE(Logged("error=="));
 }
 
 TEST_F(ResLocalFilesServicesTest, DefaultTypeAndUnusableClipNeverCallBack) {
     const auto txt = WriteDownloaded("a.txt", "x");
-    std::pair<std::string, std::any> r;
+    std::pair<std::string, ResAsset> r;
     EXPECT_EQ(Request(eFileType::Default, "k", "file://" + txt.string(), r), 0);
     EXPECT_TRUE(Logged("未设定所获取文件类型Default"));
     const auto bad = WriteDownloaded("bad.ogg", "not audio at all");
@@ -77,18 +80,18 @@ TEST_F(ResLocalFilesServicesTest, DefaultTypeAndUnusableClipNeverCallBack) {
 
 TEST_F(ResLocalFilesServicesTest, AudioClipLoads) {
     const auto wav = WriteDownloaded("v/a.wav", WavBytes(0.25f));
-    std::pair<std::string, std::any> r;
+    std::pair<std::string, ResAsset> r;
     ASSERT_EQ(Request(eFileType::Audio, "voice", "file://" + wav.string(), r), 1);
     EXPECT_EQ(r.first, "voice");
-    EXPECT_TRUE(r.second.has_value());
+    EXPECT_TRUE(r.second.As<Eng::AudioClip>());
 }
 
 TEST_F(ResLocalFilesServicesTest, BundleBytesGiveTheSkeletonObject) {
     const auto zip = WriteDownloaded("roles/r1.unity3di", BundleBytes());
-    std::pair<std::string, std::any> r;
+    std::pair<std::string, ResAsset> r;
     ASSERT_EQ(Request(eFileType::SpineObj, "role", "file://" + zip.string(), r), 1);
     EXPECT_EQ(r.first, "role");
-    auto obj = std::any_cast<std::shared_ptr<Eng::SkeletonBundle>>(r.second);
+    auto obj = r.second.As<Eng::SkeletonBundle>();
     ASSERT_TRUE(obj);
     EXPECT_TRUE(obj->data);
 }
@@ -107,13 +110,13 @@ TEST_F(ResLocalFilesServicesTest, SilentServerTimesOutAfterFiveSeconds) {
     const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/a.txt";
 
     const auto start = std::chrono::steady_clock::now();
-    std::pair<std::string, std::any> r;
+    std::pair<std::string, ResAsset> r;
     ASSERT_EQ(Request(eFileType::Text, "k", url, r, 200), 1);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     close(fd);
     EXPECT_GE(waited, 4.5);
     EXPECT_EQ(r.first, url);
-    EXPECT_FALSE(r.second.has_value());
+    EXPECT_TRUE(r.second.Empty());
 }
 
 TEST_F(ResLocalFilesServicesTest, SeveralFilesLeaveOutTheFailedOnes) {
@@ -123,16 +126,17 @@ TEST_F(ResLocalFilesServicesTest, SeveralFilesLeaveOutTheFailedOnes) {
     MsgResMuitiFilesInfo info;
     info.FileType = eFileType::Text;
     info.MultiReqInfos = {{"a", "file://" + a.string()}, {"b", missing}, {"c", "file://" + c.string()}};
-    std::map<std::string, std::any> got;
+    std::map<std::string, ResAsset> got;
     int calls = 0;
-    info.MultiResCallBack = [&](std::map<std::string, std::any> m) {
+    info.MultiResCallBack = [&](std::map<std::string, ResAsset> m) {
         got = std::move(m);
         ++calls;
     };
     mService.GetMultiLocalFiles(std::move(info));
     ASSERT_TRUE(StepUntil([&] { return calls > 0; }));
     EXPECT_EQ(got.size(), 2u);
-    EXPECT_EQ(std::any_cast<std::string>(got["c"]), "C");
+    ASSERT_TRUE(got["c"].As<std::string>());
+    EXPECT_EQ(*got["c"].As<std::string>(), "C");
     EXPECT_TRUE(Logged("获取本地文件失败：" + missing + ","));
 }
 

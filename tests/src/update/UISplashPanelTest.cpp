@@ -151,7 +151,9 @@ TEST_F(UISplashPanelTest, AnswersRouteToToastUpdateScreenOrHomeScreen) {
         EXPECT_EQ(ToastText() == "安装包需要更新，请前往下载安装", c.toast);
         auto* screen = UIManager::GetPanel<UIDownResPanel>();
         EXPECT_EQ(screen != nullptr, c.updateScreen);
-        if (screen) EXPECT_EQ(screen->mData().Type, 1);
+        if (screen) {
+            EXPECT_EQ(screen->mData().Type, 1);
+        }
         EXPECT_EQ(UIManager::IsOpen("UIHomePanel"), c.home);
         EXPECT_EQ(UIManager::IsOpen(UISplashPanel::Name), !c.home)
             << "the splash closes only for the home screen";
