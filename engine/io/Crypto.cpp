@@ -181,8 +181,9 @@ Result<std::string> Crypto::Md5FileHex(const std::filesystem::path& file) {
         ::close(fd);
         return Fail("MD5 is not available");
     }
-    // 1 MB: large enough that the digest, not the system calls, sets the pace.
-    std::vector<unsigned char> buf(1 << 20);
+    // 128 KB: few system calls, and the block just read is still in the cache when the
+    // digest reads it (a 1 MB buffer measured a third slower than md5sum).
+    std::vector<unsigned char> buf(128 << 10);
     for (;;) {
         ssize_t n = ::read(fd, buf.data(), buf.size());
         if (n < 0) {

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/ThreadPool.h"
 #include "engine/io/Files.h"
 #include "engine/io/Http.h"
@@ -88,6 +89,12 @@ std::string DownloadManager::RewriteUrl(const std::string& url, const std::strin
 
 // [SECTION] Download pass
 
+// Ends a file's transfer when the pass holding it is stopped (its routine frame destroyed).
+struct DownloadManager::CancelOnStop {
+    std::shared_ptr<FileJob> job;
+    ~CancelOnStop();
+};
+
 Eng::Routine DownloadManager::ProgressReporter(std::shared_ptr<MsgDownProgress> message) {
     mDownloadError = false;
     mDownloadProgress = 0;
@@ -135,14 +142,14 @@ Eng::Routine DownloadManager::DownloadPass(std::shared_ptr<MsgDownload> request)
 
         auto ended = std::make_shared<bool>(false);
         const std::string url = info->url;
-        auto job = DownloadFile(
+        CancelOnStop guard{DownloadFile(
             url, info->SaveTempPath(), savePath, info->filesize, [this](float p) { mDownloadProgress = p; },
             [this, url, sendError](const std::string& error) {
                 mDownloadError = true;
                 JLog::E("下载文件报错:\n" + error + "，url:" + url, TAG);
                 sendError(error);
             },
-            [ended] { *ended = true; });
+            [ended] { *ended = true; })};
         Eng::Until transferEnded([ended] { return *ended; });
         co_await transferEnded;
 
@@ -164,39 +171,36 @@ Eng::Routine DownloadManager::DownloadPass(std::shared_ptr<MsgDownload> request)
 
 // [SECTION] One file
 
+// One file's download. The transfer and the appends run on a worker with a private HTTP
+// client, so that neither the socket reads nor the disk writes of a large archive ever
+// hold the main thread; the main thread sees the length grow once per frame (a progress
+// report through the main-thread queue) and finishes the job there.
 struct DownloadManager::FileJob {
-    int fd = -1;                                     // the temporary file, open for appending
-    int64_t length = 0;                              // bytes in the temporary file
+    // Set on the main thread before the worker starts, then read-only.
+    std::string url, tempPath, finalPath;            // where from, where the bytes go, where they end up
     int64_t expected = 0;                            // the archive's size
-    float reported = 0;                              // last progress handed out
-    uint64_t transfer = 0;                           // the HTTP transfer
-    std::string tempPath, finalPath;                 // where the bytes go, where they end up
-    std::function<void(float)> onProgress;           // progress fraction
-    std::function<void(const std::string&)> onFail;  // failure text
-    std::function<void()> onEnd;                     // last, either way
-    bool finished = false;                           // onEnd ran
+    std::function<void(float)> onProgress;           // progress fraction (main thread)
+    std::function<void(const std::string&)> onFail;  // failure text (main thread)
+    std::function<void()> onEnd;                     // last, either way (main thread)
+    // Shared with the worker.
+    std::atomic<int64_t> length{0};         // bytes in the temporary file
+    std::atomic<bool> cancel{false};        // the pass was stopped: drop the transfer
+    std::atomic<bool> reportQueued{false};  // a progress report waits in the main-thread queue
+    // Main thread only.
+    float reported = 0;     // last progress handed out
+    bool finished = false;  // onEnd ran
 
-    ~FileJob() {
-        if (fd >= 0) ::close(fd);
-        if (transfer && !finished) Eng::HttpClient::Instance().Cancel(transfer);
-    }
-    void Close() {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
     void Report(float p) {
         if (p <= reported) return;
         reported = p;
         if (onProgress) onProgress(p);
     }
     void Fail(const std::string& error) {
-        Close();
         finished = true;
         if (onFail) onFail(error);
         if (onEnd) onEnd();
     }
     void Complete() {
-        Close();
         std::error_code ec;
         fs::rename(tempPath, finalPath, ec);
         if (ec) {
@@ -207,13 +211,64 @@ struct DownloadManager::FileJob {
         if (onProgress) onProgress(1.0f);
         if (onEnd) onEnd();
     }
+    // On the worker: the whole transfer, appending to `fd` and posting `report` to the
+    // main thread whenever the length grew and no report is waiting. Returns "" for
+    // success, else the error text; `status` gets the HTTP status.
+    std::string Transfer(int fd, int& status, const std::function<void()>& report);
 };
+
+DownloadManager::CancelOnStop::~CancelOnStop() {
+    if (job) job->cancel = true;
+}
+
+std::string DownloadManager::FileJob::Transfer(int fd, int& status, const std::function<void()>& report) {
+    Eng::HttpClient client;  // this worker's own; the game's client stays on the main thread
+    std::string error;
+    bool done = false;
+    Eng::HttpRequest req;
+    req.url = url;
+    req.rangeFrom = length.load();
+    req.timeoutSeconds = 0;
+    req.stallSeconds = STALL_SECONDS;
+    req.streamSuccessOnly = true;
+    uint64_t id = 0;
+    req.onData = [&](std::string_view chunk) {
+        // Appended as it arrives: the archive is never held in memory, and whatever
+        // reached the file is kept for the next attempt.
+        if (!Eng::WriteAll(fd, chunk)) {
+            error = "cannot write " + tempPath + ": " + std::strerror(errno);
+            done = true;
+            client.Cancel(id);
+            return;
+        }
+        length += static_cast<int64_t>(chunk.size());
+        if (!reportQueued.exchange(true)) Eng::MainThreadQueue::Post(report);
+    };
+    req.onDone = [&](Eng::HttpResponse& res) {
+        status = res.status;
+        if (!res.ok()) error = res.ErrorText();
+        done = true;
+    };
+    id = client.Send(std::move(req));
+    while (!done) {
+        if (cancel) {
+            client.CancelAll();
+            return "cancelled";
+        }
+        // Short slices: WaitAny buffers what arrives, Poll writes it out, so the bytes
+        // held in memory stay at a few milliseconds' worth and the disk keeps pace.
+        client.WaitAny(0.002);
+        client.Poll();
+    }
+    return error;
+}
 
 std::shared_ptr<DownloadManager::FileJob> DownloadManager::DownloadFile(
     const std::string& url, const std::string& tempPath, const std::string& finalPath, int64_t expectedSize,
     std::function<void(float)> onProgress, std::function<void(const std::string&)> onFail,
     std::function<void()> onEnd) {
     auto job = std::make_shared<FileJob>();
+    job->url = url;
     job->expected = expectedSize;
     job->tempPath = tempPath;
     job->finalPath = finalPath;
@@ -225,57 +280,53 @@ std::shared_ptr<DownloadManager::FileJob> DownloadManager::DownloadFile(
         job->Fail(st.error());
         return job;
     }
-    job->fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (job->fd < 0) {
+    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
         job->Fail("cannot open " + tempPath + ": " + std::strerror(errno));
         return job;
     }
-    const off_t end = ::lseek(job->fd, 0, SEEK_END);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
     job->length = end > 0 ? static_cast<int64_t>(end) : 0;
     if (job->length >= expectedSize) {
+        ::close(fd);
         job->Complete();
         return job;
     }
 
-    Eng::HttpRequest req;
-    req.url = url;
-    req.rangeFrom = job->length;
-    req.timeoutSeconds = 0;
-    req.stallSeconds = STALL_SECONDS;
-    req.streamSuccessOnly = true;
-    // The transfer holds the job only weakly: the pass that owns it may be stopped.
+    // The worker reports growth through the main-thread queue (one report waiting at a
+    // time, so at most one per frame) and hands the outcome back the same way. What it
+    // posts holds the job weakly: a stopped pass drops the job and sets `cancel`.
     std::weak_ptr<FileJob> weak = job;
-    req.onData = [weak](std::string_view chunk) {
+    auto report = [weak] {
         auto j = weak.lock();
-        if (!j || j->fd < 0) return;
-        // Appended as it arrives: the archive is never held in memory, and whatever
-        // reached the file is kept for the next attempt.
-        if (!Eng::WriteAll(j->fd, chunk)) {
-            const std::string why = "cannot write " + j->tempPath + ": " + std::strerror(errno);
-            Eng::HttpClient::Instance().Cancel(j->transfer);
-            j->Fail(why);
-            return;
-        }
-        j->length += static_cast<int64_t>(chunk.size());
-        if (j->expected > 0)
-            j->Report(static_cast<float>(static_cast<double>(j->length) / static_cast<double>(j->expected)));
+        if (!j) return;
+        j->reportQueued = false;
+        if (j->finished || j->expected <= 0) return;
+        j->Report(
+            static_cast<float>(static_cast<double>(j->length.load()) / static_cast<double>(j->expected)));
     };
-    req.onDone = [weak](Eng::HttpResponse& res) {
-        auto j = weak.lock();
-        if (!j || j->finished) return;
-        if (!res.ok()) {
+    Eng::ThreadPool::Instance().Submit([job, fd, report]() mutable {
+        int status = 0;
+        const std::string error = job->Transfer(fd, status, report);
+        ::close(fd);
+        std::weak_ptr<FileJob> w = job;
+        job.reset();  // the main thread may drop it now
+        Eng::MainThreadQueue::Post([w, error, status] {
+            auto j = w.lock();
+            if (!j || j->finished) return;
+            if (error.empty()) {
+                j->Complete();
+                return;
+            }
             // 416: the partial file is no prefix of what the server has; the next attempt
             // starts from the beginning instead of failing the same way forever.
-            if (res.status == 416) {
+            if (status == 416) {
                 std::error_code ec;
                 fs::remove(j->tempPath, ec);
             }
-            j->Fail(res.ErrorText());
-            return;
-        }
-        j->Complete();
-    };
-    job->transfer = Eng::HttpClient::Instance().Send(std::move(req));
+            j->Fail(error);
+        });
+    });
     return job;
 }
 
@@ -343,7 +394,8 @@ struct CancelOnExit {
 
 Eng::Routine DownloadManager::UnZipOne(std::string zipPath, std::string targetDir,
                                        std::function<void()> onDone, std::function<void(float)> onProgress,
-                                       std::function<void(const std::string&)> onError, bool deleteZip) {
+                                       std::function<void(const std::string&)> onError, bool deleteZip,
+                                       float pollSeconds) {
     std::error_code ec;
     if (!fs::is_directory(targetDir, ec)) {
         JLog::E("解压目标不存在:" + targetDir, TAG);
@@ -396,7 +448,10 @@ Eng::Routine DownloadManager::UnZipOne(std::string zipPath, std::string targetDi
             if (onError) onError(error);
             co_return;
         }
-        co_await Eng::Wait(UNZIP_POLL);
+        if (pollSeconds > 0)
+            co_await Eng::Wait(pollSeconds);
+        else
+            co_await Eng::NextFrame();
     }
 }
 

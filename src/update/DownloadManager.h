@@ -4,9 +4,12 @@
 // client. Created by the message centre when the first message of its block (30000) is
 // sent, it lives for the rest of the run.
 //
-// Threads: everything runs on the main thread in routines that advance once per frame,
-// except the extraction, which runs on a worker of Eng::ThreadPool and shares only its
-// progress fraction and its error text with the main thread (both lock-protected).
+// Threads: the passes run on the main thread in routines that advance once per frame. Two
+// things run on workers of Eng::ThreadPool: a file's transfer with its appends to the
+// temporary file (a private HTTP client; the length it reached is an atomic, reported to
+// the main thread through the main-thread queue at most once per frame), and the
+// extraction, which shares only its progress fraction and its error text (atomic and
+// lock-protected). Completion is always handled on the main thread.
 #pragma once
 
 #include <functional>
@@ -41,10 +44,12 @@ public:
                                   const std::string& newWord);
 
     // Downloads `url` into `tempPath` (resuming what is there), then moves it to `finalPath`.
-    // `onProgress` gets the fraction of `expectedSize` whenever it grows; `onFail` the
-    // error text; `onEnd` runs last either way. A temporary file already as long as
-    // `expectedSize` is taken as complete without a request.
+    // `onProgress` gets the fraction of `expectedSize` when it grew (at most once a frame);
+    // `onFail` the error text; `onEnd` runs last either way; all on the main thread. A
+    // temporary file already as long as `expectedSize` is taken as complete without a
+    // request. Dropping the returned job does not stop the transfer; CancelOnStop does.
     struct FileJob;
+    struct CancelOnStop;
     static std::shared_ptr<FileJob> DownloadFile(const std::string& url, const std::string& tempPath,
                                                  const std::string& finalPath, int64_t expectedSize,
                                                  std::function<void(float)> onProgress,
@@ -52,11 +57,12 @@ public:
                                                  std::function<void()> onEnd);
 
     // Unpacks one archive into `targetDir` as a routine: progress from the next frame on,
-    // every UNZIP_POLL seconds; then `onDone` (and the archive deleted when `deleteZip`)
-    // or `onError` with the text.
+    // every `pollSeconds` (UNZIP_POLL in the game; the benchmark polls every frame); then
+    // `onDone` (and the archive deleted when `deleteZip`) or `onError` with the text.
     static Eng::Routine UnZipOne(std::string zipPath, std::string targetDir, std::function<void()> onDone,
                                  std::function<void(float)> onProgress,
-                                 std::function<void(const std::string&)> onError, bool deleteZip);
+                                 std::function<void(const std::string&)> onError, bool deleteZip,
+                                 float pollSeconds = UNZIP_POLL);
 
     float mDownloadProgress = 0;  // the current file's progress
     bool mDownloadError = false;  // the current file failed
