@@ -8,6 +8,7 @@
 
 #include "server/api/ApiServer.h"
 #include "server/http/FileResponder.h"
+#include "server/http/FormCodec.h"
 #include "server/http/HttpServer.h"
 
 namespace Qel::Server {
@@ -134,6 +135,8 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.host = options.host;
     http.port = options.port;
     http.ioThreads = options.threads;
+    http.maxConnections = options.maxConnections;
+    http.maxBufferedBodyBytes = options.maxBufferedBodyBytes;
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two
@@ -144,6 +147,15 @@ Eng::Status GameServer::Start(GameServerOptions options) {
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
         return ApiServer::NeedsWorker(req);
     };
+    // Registrations and logins hash a password (tens of MB and milliseconds of a core each):
+    // they run on a few threads of their own, so that a burst of them queues there while
+    // saves and reads keep their latency.
+    http.slowLane = [](const HttpServerRequest& req) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        auto cmd = FormCodec::Find(FormCodec::Parse(req.query), "cmd");
+        return cmd && (*cmd == "1100" || *cmd == "1101" || *cmd == "1103");
+    };
+    http.slowLaneThreads = options.hashThreads;
     // The API needs the bound port for its fallback address, so it is made after binding.
     ApiServerOptions& api = mImpl->apiOptions;
     api = ApiServerOptions{};
@@ -153,6 +165,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     api.loginLimits.perAccount = options.loginAttemptsPerAccount;
     api.loginLimits.perAddress = options.loginAttemptsPerAddress;
     api.clock = options.clock;
+    api.loginLimits.purgeSeconds = options.loginThrottlePurgeSeconds;
     auto files = std::make_shared<FileResponder>(options.content / "files");
     mImpl->Serve(std::make_shared<const Impl::Served>(Impl::Served{nullptr, files}));
     std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;

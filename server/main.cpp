@@ -29,6 +29,15 @@ int main(int argc, char** argv) {
                    "login attempts per minute and account name (default 10)");
     app.add_option("--login-attempts-address", options.loginAttemptsPerAddress,
                    "login and register attempts per minute and caller address (default 30)");
+    app.add_option(
+        "--max-connections", options.maxConnections,
+        "open connections at most; when full the idlest is closed (default: from the descriptor limit)");
+    app.add_option("--hash-threads", options.hashThreads,
+                   "threads for logins and registrations, which hash passwords (default: one per core)");
+    size_t bodyMegabytes = options.maxBufferedBodyBytes >> 20;
+    app.add_option("--body-memory-mb", bodyMegabytes,
+                   "request body memory of all connections together, in MB (default 64)")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 20));
     app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
@@ -58,6 +67,7 @@ int main(int argc, char** argv) {
     options.database = database;
     options.content = content;
     options.sqliteSynchronousFull = sync == "full";
+    options.maxBufferedBodyBytes = bodyMegabytes << 20;
 
     // The signals are taken by sigwait below, so every thread started from here on blocks them.
     sigset_t signals;

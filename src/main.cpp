@@ -25,6 +25,7 @@
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/net/InstallNetService.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 #include "src/update/InstallUpdate.h"
@@ -136,6 +137,7 @@ int main(int argc, char** argv) {
                              name.c_str());
         };
         Qel::InstallResourceFramework();
+        Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallUpdate();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();

@@ -21,9 +21,9 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/scene/events/EventSystem.h"
 #include "engine/scene/events/KeyCode.h"
-#include "engine/scene/UIRoot.h"
 #include "engine/ui/selectables/InputField.h"
 
 namespace Eng {

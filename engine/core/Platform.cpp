@@ -1,8 +1,15 @@
 // Headless platform services and the slot holding the installed ones.
 #include "engine/core/Platform.h"
 
+#include <cctype>
+#include <fstream>
+#include <string>
+
 #include "engine/core/Log.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/utsname.h>
+#endif
 #if defined(__APPLE__)
 #include <TargetConditionals.h>
 #endif
@@ -44,6 +51,26 @@ std::string PlatformServices::OSName() const {
 #else
     return "linux";
 #endif
+}
+
+std::string PlatformServices::DeviceModel() const {
+#if defined(__linux__)
+    std::ifstream in("/sys/devices/virtual/dmi/id/product_name");
+    std::string name;
+    if (in && std::getline(in, name)) {
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back()))) name.pop_back();
+        if (!name.empty()) return name;
+    }
+#endif
+#if defined(__unix__) || defined(__APPLE__)
+    struct utsname info {};
+    if (uname(&info) == 0 && info.machine[0] != '\0') return info.machine;
+#endif
+    return "unknown";
+}
+
+std::string PlatformServices::AppVersionName() const {
+    return QEL_APP_VERSION;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Eng::PlatformServices: what the game asks of the device (screen size, clipboard, links,
-// quitting, network, OS name, text input with an input method). The defaults work headless with no window;
-// the SDL backend installs a subclass with Eng::Platform::Set.
+// quitting, network, OS name, device model and version name, text input with an input method). The defaults
+// work headless with no window; the SDL backend installs a subclass with Eng::Platform::Set.
 #pragma once
 
 #include <atomic>
@@ -42,6 +42,13 @@ public:
     // units; headless: none.
     virtual std::string CompositionText() const { return {}; }
     virtual int CompositionCursor() const { return 0; }
+
+    // The device's model name, as free text (it may hold blanks and any punctuation).
+    // Desktop: the machine's product name when the system tells it, else the processor
+    // architecture; never empty.
+    virtual std::string DeviceModel() const;
+    // The application's version name, the project's version ("0.1.0").
+    virtual std::string AppVersionName() const;
 
     virtual bool HasNetwork() const { return true; }
     // "linux", "windows", "android", "ios" or "macos".

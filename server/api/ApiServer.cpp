@@ -1,6 +1,8 @@
 // Request parsing, dispatch, the envelope and the request log of the command API.
 #include "server/api/ApiServer.h"
 
+#include "engine/core/Utf16.h"
+
 #include <charconv>
 #include <chrono>
 
@@ -19,15 +21,15 @@ bool ParseInt(const std::string& s, int64_t& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
+// Strict UTF-8 (no overlong forms, surrogates or code points past U+10FFFF) without NUL,
+// which no field of the protocol holds and PostgreSQL refuses in text.
 bool ValidUtf8(std::string_view s) {
     size_t i = 0;
     while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (n == 0 || i + n > s.size()) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
+        size_t at = i;
+        char32_t cp = Eng::DecodeUtf8(s, i);
+        if (cp == 0) return false;
+        if (cp == 0xFFFD && s.substr(at, 3) != "\xEF\xBF\xBD") return false;  // a bad byte, not U+FFFD itself
     }
     return true;
 }
@@ -131,6 +133,10 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
     do {
         if (request.method != "POST") {
             refuse("commands are sent with POST");
+            break;
+        }
+        if (request.bodyRefused) {
+            reply = ApiReply::Refuse("server busy, please retry", API_BUSY);
             break;
         }
         if (request.bodyTooLarge) {

@@ -454,8 +454,9 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
         return ApiReply::Refuse("unknown role " + std::to_string(roleid.value()));
     }
     const RuleRoleCheck* rule = chapter->RoleCheck(static_cast<int>(conid.value()));
-    if (kind == eConType::ChangeCharacter101 && (!rule || rule->type != eConType::ChangeCharacter101)) {
-        return ApiReply::Refuse("item " + std::to_string(conid.value()) + " renames no role");
+    if (!rule || rule->type != kind) {
+        return ApiReply::Refuse("item " + std::to_string(conid.value()) +
+                                (kind == eConType::ChangeCharacter101 ? " renames no role" : " restores no role"));
     }
     if (rule && rule->roleid != roleid.value()) return ApiReply::Refuse("item names another role");
     std::vector<std::shared_ptr<JRoleName>> roles;
@@ -490,22 +491,35 @@ ApiReply StoryService::UnlockRole(const ApiRequest& req) {
         return ApiReply::Refuse("field roleids must be a JSON array");
     std::vector<int> asked;
     for (const auto& v : parsed) {
-        if (!v.is_number_integer()) return ApiReply::Refuse("field roleids must hold integers");
-        int id = v.get<int>();
+        // Ids are 31-bit: a wider number is refused, never wrapped onto a real role.
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= INT32_MAX
+                        : v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= INT32_MAX;
+        if (!fits) return ApiReply::Refuse("field roleids must hold role ids");
+        int id = static_cast<int>(v.get<int64_t>());
         // Ids the story does not know are not roles anyone can unlock.
         if (mRules->Role(id) && std::find(asked.begin(), asked.end(), id) == asked.end()) asked.push_back(id);
     }
-    std::vector<int> fresh;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        fresh.clear();
-        for (int id : asked) {
-            TRY_ROWS(added, Store::AddRole(tx, req.uid, id));
-            if (added.value()) fresh.push_back(id);
-        }
-        return {};
-    });
-    if (!st.ok()) return Busy(st);
-    return ApiReply::Ok(IntList(fresh));
+    // Roles come on stage at an item the player is reading: the item must be in a chapter
+    // the player has opened.
+    const RuleChapter* chapter = mRules->Chapter(static_cast<int>(chapterid.value()));
+    if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(chapterid.value()));
+    if (!chapter->HasItem(static_cast<int>(conid.value()))) {
+        return ApiReply::Refuse("item " + std::to_string(conid.value()) + " is not in chapter " +
+                                std::to_string(chapter->chapterid));
+    }
+    Refusal refusal;
+    auto st =
+        mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+                          for (int id : asked) {
+                              TRY_ROWS(added, Store::AddRole(tx, req.uid, id));
+                          }
+                          return {};
+                      }));
+    if (auto bad = Failed(st, refusal)) return *bad;
+    // Every asked role the story knows is unlocked now, whether or not it was before: a
+    // client that records the answer then holds them all and does not ask again.
+    return ApiReply::Ok(IntList(asked));
 }
 
 ApiReply StoryService::UnlockedRoles(const ApiRequest& req) {
@@ -528,9 +542,17 @@ ApiReply StoryService::CollectProp(const ApiRequest& req) {
     if (!prop) return ApiReply::Refuse("unknown prop " + std::to_string(proid.value()));
     if (prop->sceneid != sceneid.value())
         return ApiReply::Refuse("prop is not in scene " + std::to_string(sceneid.value()));
-    auto st = mDb->Transact(
-        true, [&](DbTx& tx) { return Store::AddProp(tx, req.uid, prop->proid, prop->sceneid, req.now); });
-    if (!st.ok()) return Busy(st);
+    // Props are found while reading: a player who has opened no chapter has found none.
+    Refusal refusal;
+    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+        TRY_ROWS(opened, Store::OpenedChapters(tx, req.uid));
+        if (opened->empty()) {
+            refusal.msg = "no chapter opened yet";
+            return {};
+        }
+        return Store::AddProp(tx, req.uid, prop->proid, prop->sceneid, req.now);
+    });
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok("null");
 }
 

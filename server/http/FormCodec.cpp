@@ -1,6 +1,8 @@
 // Query-string and form-body codec of the HTTP core.
 #include "server/http/FormCodec.h"
 
+#include "engine/io/FormEncoder.h"
+
 namespace Qel::Server {
 namespace {
 
@@ -57,32 +59,13 @@ FormFields FormCodec::Parse(std::string_view text) {
     return fields;
 }
 
+// The client's encoder, so that what the game sends and what the server expects agree.
 std::string FormCodec::Escape(std::string_view text) {
-    static const char* HEX = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(HEX[c >> 4]);
-            out.push_back(HEX[c & 15]);
-        }
-    }
-    return out;
+    return Eng::FormEncoder::Escape(text);
 }
 
 std::string FormCodec::Encode(const FormFields& fields) {
-    std::string out;
-    for (const auto& [k, v] : fields) {
-        if (!out.empty()) out.push_back('&');
-        out += Escape(k);
-        out.push_back('=');
-        out += Escape(v);
-    }
-    return out;
+    return Eng::FormEncoder::Encode(fields);
 }
 
 std::optional<std::string> FormCodec::Find(const FormFields& fields, std::string_view name) {

@@ -21,11 +21,24 @@ struct HttpServerOptions {
     int ioThreads = 0;               // network threads (one io_context each); 0 = one per core
     int workerThreads = 0;           // handler threads; 0 = two per network thread
     size_t maxBodyBytes = 1 << 20;   // larger bodies reach the handler with bodyTooLarge set
+    // Open connections at most; when full, the connection idle the longest is closed for a
+    // new one. 0 = half the descriptors left after a reserve (each download holds two).
+    int maxConnections = 0;
+    // Body bytes all connections may buffer together (each request reserves its announced
+    // length, at most four times maxBodyBytes); a request beyond it reaches the handler with
+    // bodyRefused set and its connection closes after the answer.
+    size_t maxBufferedBodyBytes = 64 << 20;
     // Answers one request. Runs on a worker thread; must not throw (a throw becomes a 500).
     std::function<HttpServerResponse(HttpServerRequest&)> handler;
     // Whether a request goes to the worker pool (true) or is answered right on its network
     // thread (false: no thread hop, for answers that never wait long). Unset: the pool.
     std::function<bool(const HttpServerRequest&)> offload;
+    // Whether a request offloaded to a pool goes to the slow lane: a pool of its own of
+    // `slowLaneThreads` threads (0 = one per core) where the rest queue, so that requests
+    // that hold a core for long (password hashing) never take the threads that answer
+    // everything else. Unset: none does.
+    std::function<bool(const HttpServerRequest&)> slowLane;
+    int slowLaneThreads = 0;
 };
 
 class HttpServer {

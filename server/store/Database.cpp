@@ -93,6 +93,18 @@ CREATE TABLE IF NOT EXISTS collected_props (
   PRIMARY KEY (uid, proid)
 );
 )SQL",
+    // 2: account names match without regard to ASCII case. Each lower-case name key belongs
+    // to one account; of accounts registered before that differ only in case, the one with
+    // the lowest uid takes the key (the others keep logging in by their exact spelling).
+    R"SQL(
+CREATE TABLE IF NOT EXISTS user_name_keys (
+  name_key TEXT NOT NULL PRIMARY KEY,
+  uid BIGINT NOT NULL
+);
+INSERT INTO user_name_keys (name_key, uid)
+  SELECT LOWER(username), MIN(uid) FROM users WHERE username NOT LIKE '~%' GROUP BY LOWER(username)
+  ON CONFLICT DO NOTHING;
+)SQL",
 };
 
 }  // namespace
@@ -212,6 +224,35 @@ void Database::Release(std::unique_ptr<DbConnection> conn) {
     mFreed.notify_one();
 }
 
+void Database::LogFailure(std::string_view text) {
+    // PostgreSQL's messages run over several lines (statement, position, hint): one line here.
+    std::string line;
+    for (char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            if (!line.empty() && line.back() != ' ') line += ' ';
+        } else {
+            line += c;
+        }
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (line.rfind("database: ", 0) == 0) line.erase(0, 10);
+    auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(mLogMutex);
+    if (line == mLastFailure && now - mLastLogged < std::chrono::seconds(1)) {
+        ++mRepeats;
+        return;
+    }
+    if (line == mLastFailure) {
+        spdlog::error("database: {} ({} times since the last report)", line, mRepeats + 1);
+    } else {
+        if (mRepeats > 0) spdlog::error("database: {} ({} more times)", mLastFailure, mRepeats);
+        spdlog::error("database: {}", line);
+    }
+    mLastFailure = std::move(line);
+    mLastLogged = now;
+    mRepeats = 0;
+}
+
 Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&)>& body) {
     static thread_local std::minstd_rand rng(std::random_device{}());
     std::string lastDbError;
@@ -219,7 +260,7 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
         std::string connectError;
         auto conn = Acquire(connectError);
         if (!conn) {
-            spdlog::error("database: {}", connectError);
+            LogFailure(connectError);
             return Eng::Fail("storage unavailable, please retry");
         }
         Eng::Status result;
@@ -252,7 +293,7 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
         if (result.ok()) return result;
         if (lastDbError.empty()) return result;  // the body refused: not a database failure
         if (!retryable || attempt == MAX_ATTEMPTS) {
-            spdlog::error("database: {}", lastDbError);
+            LogFailure(lastDbError);
             return result;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1 + rng() % (5 * attempt)));

@@ -4,11 +4,13 @@
 // conflicts, so every transaction body must be idempotent.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,6 +95,13 @@ private:
     std::mutex mStopMutex;                // guards mStopping
     std::condition_variable mStopSignal;  // wakes the checkpointer to stop
     bool mStopping = false;               // the database is closing
+    // Logs a database failure on one line; the same text again within a second is only
+    // counted, and the count comes with its next line.
+    void LogFailure(std::string_view text);
+    std::mutex mLogMutex;                               // guards the fields below
+    std::string mLastFailure;                           // text of the last logged failure
+    std::chrono::steady_clock::time_point mLastLogged;  // when it was logged
+    int mRepeats = 0;                                   // times it came again since
 };
 
 }  // namespace Qel::Server

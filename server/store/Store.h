@@ -51,8 +51,14 @@ struct RoleNameRow {
 
 class Store {
 public:
-    // Accounts.
+    // Accounts. Names match without regard to ASCII case: the account of exactly this
+    // spelling (accounts from before that rule may differ only in case), else the one whose
+    // name key (the name in lower case) it has.
     static Eng::Result<std::optional<UserRow>> FindUserByName(DbTx& tx, const std::string& username);
+    // The name key of an account name: ASCII letters in lower case.
+    static std::string NameKey(std::string_view username);
+    // Claims the name key of `username` for `uid`; false when another account holds it.
+    static Eng::Result<bool> InsertNameKey(DbTx& tx, const std::string& username, int64_t uid);
     static Eng::Result<std::optional<UserRow>> FindUser(DbTx& tx, int64_t uid);
     // False when the uid or the name is taken.
     static Eng::Result<bool> InsertUser(DbTx& tx, const UserRow& user, int64_t now);

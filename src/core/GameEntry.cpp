@@ -52,10 +52,18 @@ void GameEntry::InitSetting() {
     auto& hooks = StartupHooks::Get();
     if (hooks.SetServerAddr) {
         switch (info->ServerType) {
-            case eServerType::Diy: hooks.SetServerAddr(info->DiyServerAddr); break;
-            case eServerType::Out: hooks.SetServerAddr(BuildSettings::SERVER_ADDR_OUT); break;
-            case eServerType::Inner: hooks.SetServerAddr(BuildSettings::SERVER_ADDR_INNER); break;
-            default: break;  // any other value leaves the address as it is
+            case eServerType::Diy:
+                hooks.SetServerAddr(info->DiyServerAddr);
+                break;
+            case eServerType::Out:
+                hooks.SetServerAddr(hooks.OutServerAddr ? hooks.OutServerAddr()
+                                                        : BuildSettings::SERVER_ADDR_OUT);
+                break;
+            case eServerType::Inner:
+                hooks.SetServerAddr(BuildSettings::SERVER_ADDR_INNER);
+                break;
+            default:
+                break;  // any other value leaves the address as it is
         }
     }
     if (hooks.SetLineId) hooks.SetLineId(info->LineID);

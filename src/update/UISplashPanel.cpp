@@ -14,6 +14,7 @@
 #include "src/core/UIManager.h"
 #include "src/core/panels/UIDownResPanelData.h"
 #include "src/core/shell/ShellUI.h"
+#include "src/net/Api.h"
 #include "src/res/framework/ResLoader.h"
 
 namespace Qel {
@@ -71,11 +72,11 @@ void UISplashPanel::CheckUpdate() {
     auto config = GlobalGameData::PConfigInfo();
     const JPackConfigInfo installed = config ? *config : JPackConfigInfo{};
     Eng::Ref<UISplashPanel> self(this);
-    Request(CMD_CHECK_UPDATE, [&](MsgNetHttp& req) {
+    Request(Api::CheckUpdate, [&](MsgNetHttp& req) {
         req.AddBussionInfo(Constant::RESVERSION, installed.ResVersion)
             .AddBussionInfo(Constant::DATVERSION, installed.DatVersion)
             .AddBussionInfo(Constant::HDDVERSION, installed.HddVersion)
-            .SetAutoRetry(CHECK_RETRY)
+            .SetAutoRetry(Api::AUTO_RETRY)
             .SetActionSuc<JCheckUpdate>(
                 [self](std::shared_ptr<JCheckUpdate> answer) {
                     if (UISplashPanel* s = self.Get()) s->OnCheckUpdate(answer);

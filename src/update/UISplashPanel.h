@@ -27,8 +27,6 @@ class ResLoader;
 class UISplashPanel : public UIIOCPanel {
 public:
     static constexpr const char* Name = UISplashPanelData::PanelName;
-    static constexpr int CMD_CHECK_UPDATE = 1000;  // the update-check command
-    static constexpr int CHECK_RETRY = 3;          // automatic attempts of the check
     static constexpr const char* HOME_PANEL = "UIHomePanel";
     static constexpr float FADE_IN = 1.0f, HOLD = 1.0f, FADE_OUT = 0.5f, GAP = 0.5f;  // per image
     // The built-in splash pictures, in display order.

@@ -1,16 +1,13 @@
 // ReadFile, WriteFileAtomic, WriteFile, ReplaceDir and EnsureDir on real files, including a
 // write that fails half-way (a file-size limit stands in for a full disk).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/io/Files.h"
+#include "tests/engine/io/FileSizeLimit.h"
 #include "tests/engine/io/TempDir.h"
 
 namespace Eng {
@@ -54,19 +51,11 @@ TEST(FilesTest, FailedWriteLeavesTheOldFileIntact) {
     ASSERT_TRUE(WriteFileAtomic(file, "old content"));
 
     // In a child process, limit file sizes so the write fails like on a full disk.
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int code = Eng::Test::ExitCodeUnderFileSizeLimit(4096, [&] {
         Status s = WriteFileAtomic(file, std::string(1 << 20, 'n'));
-        ::_exit(s.ok() ? 1 : (s.error().find("config.json") != std::string::npos ? 0 : 2));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: error does not name the file";
+        return s.ok() ? 1 : (s.error().find("config.json") != std::string::npos ? 0 : 2);
+    });
+    EXPECT_EQ(code, 0) << "1: reported success, 2: error does not name the file";
     EXPECT_EQ(ReadFile(file).value(), "old content");
     EXPECT_EQ(FileCount(dir.path()), 1) << "the temporary file is removed";
 

@@ -1,10 +1,6 @@
 // Start-up: the order of the sequence, first-start defaults, the package configuration
 // file, the parsing of the data packages, and the path table.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,6 +28,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/RecordJson.h"
+#include "tests/engine/io/FileSizeLimit.h"
 #include "tests/engine/io/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -263,19 +260,11 @@ TEST_F(StartupTest, FailedConfigWriteIsReportedAndKeepsTheOldFile) {
     Qel::JPackConfigInfo second;
     second.ResVersion = 2;
     second.MD5 = std::string(1 << 16, 'm');
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int code = Eng::Test::ExitCodeUnderFileSizeLimit(4096, [&] {
         const bool failed = !Qel::GlobalGameData::WriteConfig(second).ok();
-        ::_exit(!failed ? 1 : Logged("写入配置文件失败") ? 0 : 2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: the failure was not logged";
+        return !failed ? 1 : Logged("写入配置文件失败") ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: reported success, 2: the failure was not logged";
     EXPECT_TRUE(contents(config) == before) << "the old file was overwritten";
     EXPECT_EQ(listing(), filesBefore) << "no temporary file is left behind";
     auto kept = Qel::GlobalGameData::Instance().ReadConfig();

@@ -19,6 +19,7 @@
 #include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
 #include "src/core/UIMsg.h"
+#include "src/net/Api.h"
 #include "src/ui/popups/UIPopupCommon.h"
 #include "src/ui/popups/UIToast.h"
 #include "src/update/UIDownResPanel.h"
@@ -112,7 +113,7 @@ TEST_F(UISplashPanelTest, CheckSendsTheInstalledVersionsNotThePackedOnes) {
     MsgCenter::Instance().SendMsg(done);
     ASSERT_EQ(net->requests.size(), 1u);
     const auto& req = *net->requests[0];
-    EXPECT_EQ(req.Cmd, UISplashPanel::CMD_CHECK_UPDATE);
+    EXPECT_EQ(req.Cmd, Api::CheckUpdate);
     EXPECT_EQ(req.RetryNum, 3);
     EXPECT_EQ(*req.GetBussionInfo("resversion"), "1");
     EXPECT_EQ(*req.GetBussionInfo("datversion"), "2");
