@@ -122,10 +122,10 @@ Eng::Routine DownloadManager::DownloadPass(std::shared_ptr<MsgDownload> request)
         const std::string savePath = info ? info->SavePath() : "";
         if (savePath.empty()) {
             // A record without a usable resname (one that would leave the files cache).
+            const std::string error = "archive name leaves the files cache: " + (info ? info->resname : "");
             mDownloadError = true;
-            JLog::E("下载文件报错:\n" + std::string("invalid resname") + "，url:" + (info ? info->url : ""),
-                    TAG);
-            sendError("invalid resname");
+            JLog::E("下载文件报错:\n" + error + "，url:" + (info ? info->url : ""), TAG);
+            sendError(error);
             JLog::E("下载文件不完整或者下载出错了", TAG);
             co_return;
         }

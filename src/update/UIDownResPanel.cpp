@@ -239,6 +239,8 @@ void UIDownResPanel::OnUnZipDone(int eventId, MsgBase& msg) {
 void UIDownResPanel::ShowUnZipError(const std::string& error) {
     ShowPopup([&](UIPopupCommonData& p) {
         p.Content = "解压资源包失败，错误信息：" + error + "，请退出重试";
+        // Its only button quits: a tap outside must not leave the player on a dead screen.
+        p.ClickEmptyCanHide = false;
         p.ShowBtnLeft = false;
         p.ActionBtnRightClick = [] { QelUtils::ExitApp(); };
     });

@@ -159,6 +159,15 @@ TEST_F(DownloadManagerTest, EachDownloadedFileIsFollowedByHalfASecond) {
     EXPECT_EQ(answers.Count(EventUI::UIDownloadDone), 1);
 }
 
+TEST_F(DownloadManagerTest, ArchiveNameLeavingTheFilesCacheFailsThePassWithoutARequest) {
+    SendDownload({Record("../../outside.zip", server.Url("/a.zip"), "abc", eResPType::Res)});
+    ASSERT_TRUE(RunUntil([&] { return PassEnded(); }));
+    ASSERT_EQ(answers.Count(EventUI::UIDownloadFail), 1);
+    EXPECT_NE(answers.Of(EventUI::UIDownloadFail)[0].error.find("../../outside.zip"), std::string::npos);
+    EXPECT_EQ(server.RequestCount(), 0);
+    EXPECT_FALSE(fs::exists(mData / "outside.zip"));
+}
+
 TEST(DownloadUrlRewriteTest, ReplacesEveryOccurrenceOfTheOldWordOnly) {
     struct Case {
         const char* url;

@@ -212,6 +212,7 @@ TEST_F(UIDownResPanelTest, UnpackErrorLeavesConfigUnwrittenAndOnlyQuits) {
     EXPECT_EQ(PopupText().rfind("解压资源包失败，错误信息：获取文件失败: ", 0), 0u) << PopupText();
     EXPECT_NE(PopupText().find("，请退出重试"), std::string::npos);
     EXPECT_FALSE(Popup()->BtnCancle->node()->ActiveSelf());
+    EXPECT_FALSE(Popup()->mData().ClickEmptyCanHide);
     EXPECT_EQ(answers.Count(EventUI::UIUnZipResDone), 1) << "the first archive was unpacked";
     EXPECT_EQ(ConfigBytes(), before);
     EXPECT_EQ(answers.Count(EventUI::CheckUpdateAgain), 0);
@@ -327,6 +328,28 @@ TEST_F(UIDownResPanelTest, TamperedArchiveIsRefusedWholeWithTheUnpackErrorPopup)
     EXPECT_FALSE(fs::exists(Cache() + "fine.txt"));
     EXPECT_FALSE(fs::exists(mData / "outside.txt"));
     EXPECT_EQ(ConfigBytes(), before);
+}
+
+TEST_F(UIDownResPanelTest, PackedArchiveIsUnpackedIntoTheLanguageFolderAndTheScreenCloses) {
+    Write(mAssets / "CS.zip", Zip({{"FilesCache/base_1.dat", "BASE"}}));
+    auto data = std::make_shared<UIDownResPanelData>();
+    data->Type = UIDownResPanelData::TYPE_ASSET;
+    data->ConfigInfo = std::make_shared<JPackConfigInfo>();
+    ASSERT_NE(UIManager::Open<UIDownResPanel>(data), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return answers.Count(EventUI::UIUnZipResAssetDone) > 0; }));
+    Step();
+    EXPECT_EQ(UIManager::GetPanel<UIDownResPanel>(), nullptr);
+    EXPECT_EQ(Read(mData / "CS" / "FilesCache" / "base_1.dat"), "BASE");
+    EXPECT_TRUE(fs::exists(mAssets / "CS.zip")) << "the packed archive is kept";
+    EXPECT_EQ(answers.Of(EventUI::UIUnZipProgress).back().tip, "CS");
+
+    // Without the packed archive: the unpack-error popup.
+    fs::remove(mAssets / "CS.zip");
+    answers.seen.clear();
+    UIManager::Open<UIDownResPanel>(data);
+    ASSERT_TRUE(RunUntil([&] { return Popup() != nullptr; }));
+    EXPECT_EQ(answers.Count(EventUI::UIUnZipResAssetError), 1);
+    EXPECT_EQ(PopupText().rfind("解压资源包失败，错误信息：获取文件失败: ", 0), 0u) << PopupText();
 }
 
 }  // namespace
