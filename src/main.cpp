@@ -25,6 +25,8 @@
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
+#include "src/explore/InstallExplore.h"
+#include "src/reading/ReadingComponents.h"
 #include "src/net/InstallNetService.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
     Eng::RegisterSceneComponents();
     Eng::RegisterUIComponents();
     Eng::RegisterMediaComponents();
+    Qel::RegisterReadingComponents();
     auto& templates = Eng::TemplateLibrary::Instance();
     templates.AddFolder(Eng::Paths::AssetsDir() / "templates");
     if (!opt.templateDir.empty()) templates.AddFolder(opt.templateDir);  // later folders win
@@ -140,6 +143,7 @@ int main(int argc, char** argv) {
         Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallUpdate();
+        Qel::InstallExplore();
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

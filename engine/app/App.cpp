@@ -16,10 +16,10 @@
 #include "engine/gfx/effects/ScreenBlur.h"
 #include "engine/io/Http.h"
 #include "engine/media/Audio.h"
-#include "engine/scene/events/EventSystem.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/SceneTree.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng {
 
@@ -27,7 +27,9 @@ namespace {
 App* gCurrent = nullptr;
 }
 
-void HeadlessBackend::Render(UIRoot& root) { ScreenBlur::ServeWithoutGpu(root.ScreenWidth(), root.ScreenHeight()); }
+void HeadlessBackend::Render(UIRoot& root) {
+    ScreenBlur::ServeWithoutGpu(root.ScreenWidth(), root.ScreenHeight());
+}
 
 App::App(AppOptions options) : mOptions(options), mBackend(std::make_unique<HeadlessBackend>()) {
     mRoot = std::make_unique<UIRoot>(mOptions.screenWidth, mOptions.screenHeight);
@@ -39,7 +41,9 @@ App::~App() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-App* App::Current() { return gCurrent; }
+App* App::Current() {
+    return gCurrent;
+}
 
 void App::SetBackend(std::unique_ptr<AppBackend> backend) {
     mBackend = backend ? std::move(backend) : std::make_unique<HeadlessBackend>();
@@ -89,11 +93,18 @@ void App::WaitForPendingWork() {
     }
 }
 
+void App::SetPaused(bool paused) {
+    if (paused == mPaused) return;
+    mPaused = paused;
+    mPauseEvent.Invoke(paused);
+}
+
 void App::Frame(float realDelta) {
     const bool interactive = mBackend->Interactive();
     Time::Advance(interactive ? realDelta : mOptions.fixedStep);
 
     mBackend->PumpInput(*mEvents);
+    mEvents->Tick();
     RunHooks(FramePhase::AfterInput);
 
     if (!interactive) WaitForPendingWork();
@@ -129,9 +140,8 @@ void App::RunFor(float seconds) {
     // infinite or huge one stops at the largest count instead of overflowing.
     const double frames = static_cast<double>(seconds) / mOptions.fixedStep + 0.5;
     if (!(frames >= 1.0)) return;
-    Step(frames >= static_cast<double>(std::numeric_limits<int>::max())
-             ? std::numeric_limits<int>::max()
-             : static_cast<int>(frames));
+    Step(frames >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                        : static_cast<int>(frames));
 }
 
 void App::Run() {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Event.h"
+
 namespace Eng {
 
 class EventSystem;
@@ -40,11 +42,11 @@ public:
 
 // Places in the frame where later subsystems hook their per-frame work.
 enum class FramePhase {
-    AfterInput,            // after input delivery, before the main-thread queue
-    ResourceCompletions,   // resource-load completions and queued loads
-    AfterTweens,           // after tweens advanced, before LateUpdate
-    BeforeRender,          // after the layout pass
-    EndOfFrame,            // after deferred destroys
+    AfterInput,           // after input delivery, before the main-thread queue
+    ResourceCompletions,  // resource-load completions and queued loads
+    AfterTweens,          // after tweens advanced, before LateUpdate
+    BeforeRender,         // after the layout pass
+    EndOfFrame,           // after deferred destroys
 };
 
 struct AppOptions {
@@ -82,6 +84,16 @@ public:
     EventSystem& Events() { return *mEvents; }
     const AppOptions& Options() const { return mOptions; }
 
+    // Application pause: the window was minimised or lost the focus (paused true), or
+    // came back (false). Backends report through SetPaused; listeners hear changes only,
+    // on the main thread, during input delivery.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return mPaused; }
+    int AddPauseListener(std::function<void(bool paused)> listener) {
+        return mPauseEvent.AddListener(std::move(listener));
+    }
+    void RemovePauseListener(int id) { mPauseEvent.RemoveListener(id); }
+
     using HookId = int;
     HookId AddFrameHook(FramePhase phase, std::function<void()> hook);
     void RemoveFrameHook(HookId id);
@@ -101,6 +113,8 @@ private:
     std::unique_ptr<EventSystem> mEvents;
     std::vector<Hook> mHooks;
     HookId mNextHook = 1;
+    bool mPaused = false;     // last state reported by SetPaused
+    Event<bool> mPauseEvent;  // pause (true) and resume (false) listeners
 };
 
 }  // namespace Eng

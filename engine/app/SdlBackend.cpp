@@ -257,7 +257,28 @@ void SdlBackend::HandleEvent(const SDL_Event& e, EventSystem& events) {
             mQuit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) mQuit = true;
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    mQuit = true;
+                    break;
+                // Minimised or in the background: the game is paused until it comes back.
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    if (App* app = App::Current()) app->SetPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (App* app = App::Current()) app->SetPaused(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (App* app = App::Current()) app->SetPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (App* app = App::Current()) app->SetPaused(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)

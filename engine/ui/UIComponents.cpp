@@ -11,31 +11,32 @@
 #include "engine/gfx/AlphaMask.h"
 #include "engine/gfx/RectClip.h"
 #include "engine/scene/template/ComponentRegistry.h"
-#include "engine/ui/selectables/Button.h"
-#include "engine/ui/images/CircleMask.h"
-#include "engine/ui/images/ClickEffect.h"
-#include "engine/ui/layout/ContentSizeFitter.h"
-#include "engine/ui/images/CornerImage.h"
-#include "engine/ui/images/Gradient.h"
-#include "engine/ui/layout/GridLayoutGroup.h"
-#include "engine/ui/layout/HorizontalLayoutGroup.h"
-#include "engine/ui/images/Image.h"
-#include "engine/ui/selectables/InputField.h"
-#include "engine/ui/layout/LayoutElement.h"
-#include "engine/ui/book/PageCurl.h"
-#include "engine/ui/book/PageCurlBook.h"
-#include "engine/ui/images/RawImage.h"
-#include "engine/ui/scroll/RecyclingListView.h"
-#include "engine/ui/scroll/ScrollRect.h"
-#include "engine/ui/selectables/Scrollbar.h"
-#include "engine/ui/selectables/Slider.h"
-#include "engine/ui/images/SpriteSheetAnimation.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/selectables/Toggle.h"
-#include "engine/ui/selectables/ToggleGroup.h"
 #include "engine/ui/UIFonts.h"
 #include "engine/ui/UITextures.h"
+#include "engine/ui/book/PageCurl.h"
+#include "engine/ui/book/PageCurlBook.h"
+#include "engine/ui/images/CircleMask.h"
+#include "engine/ui/images/ClickEffect.h"
+#include "engine/ui/images/CornerImage.h"
+#include "engine/ui/images/Gradient.h"
+#include "engine/ui/images/Image.h"
+#include "engine/ui/images/RawImage.h"
+#include "engine/ui/images/SpriteSheetAnimation.h"
+#include "engine/ui/layout/ContentSizeFitter.h"
+#include "engine/ui/layout/GridLayoutGroup.h"
+#include "engine/ui/layout/HorizontalLayoutGroup.h"
+#include "engine/ui/layout/LayoutElement.h"
 #include "engine/ui/layout/VerticalLayoutGroup.h"
+#include "engine/ui/scroll/RecyclingListView.h"
+#include "engine/ui/scroll/ScrollRect.h"
+#include "engine/ui/selectables/Button.h"
+#include "engine/ui/selectables/InputField.h"
+#include "engine/ui/selectables/LongPress.h"
+#include "engine/ui/selectables/Scrollbar.h"
+#include "engine/ui/selectables/Slider.h"
+#include "engine/ui/selectables/Toggle.h"
+#include "engine/ui/selectables/ToggleGroup.h"
 
 namespace Eng {
 
@@ -206,6 +207,7 @@ void RegisterUIComponents() {
             .Field("graphic", &Toggle::graphic)
             .Field("group", &Toggle::SetGroup);
     }
+    ComponentRegistry::Register<LongPress>("LongPress").Field("seconds", &LongPress::seconds);
     ComponentRegistry::Register<ToggleGroup>("ToggleGroup")
         .Field("allowSwitchOff", &ToggleGroup::allowSwitchOff);
     {

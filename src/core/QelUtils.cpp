@@ -1,10 +1,13 @@
 // QelUtils: sizes through the UI root and the platform services, routine-based delays.
 #include "src/core/QelUtils.h"
 
+#include <charconv>
+#include <regex>
 #include <thread>
 
 #include "engine/core/Platform.h"
 #include "engine/core/Random.h"
+#include "engine/core/Utf16.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/UIRoot.h"
 #include "src/core/IToastService.h"
@@ -186,6 +189,50 @@ std::string QelUtils::FormatTextSize(std::string_view sourceText, std::string_vi
     out += FormatTextSize(formatText, textSize);
     out.append(sourceText.substr(at + formatText.size()));
     return out;
+}
+
+// [SECTION] Story text markup
+
+namespace {
+
+// The inner text stays on one line: markup that spans a line break is shown as typed.
+const std::regex& BigPattern() {
+    static const std::regex re(R"(\{big\}([^\r\n]*?)\{/big\})", std::regex::ECMAScript | std::regex::icase);
+    return re;
+}
+const std::regex& CluePattern() {
+    static const std::regex re(R"(\{clue:[0-9]+\}([^\r\n]*?)\{/clue\})",
+                               std::regex::ECMAScript | std::regex::icase);
+    return re;
+}
+
+}  // namespace
+
+std::string QelUtils::ConverRichText(std::string_view text) {
+    std::string s(text);
+    s = std::regex_replace(s, BigPattern(), "<color=#FFD800><size=45>$1</size></color>");
+    return std::regex_replace(s, CluePattern(), "<color=#ff0000>$1</color>");
+}
+
+std::string QelUtils::ConverNormalText(std::string_view text) {
+    std::string s(text);
+    s = std::regex_replace(s, BigPattern(), "$1");
+    return std::regex_replace(s, CluePattern(), "$1");
+}
+
+int QelUtils::CaculateDilogLength(std::string_view text) {
+    return Eng::Utf16Length(ConverNormalText(text));
+}
+
+int QelUtils::HasDebris(std::string_view text) {
+    static const std::regex re(R"(\{clue:([0-9]+)\})", std::regex::ECMAScript | std::regex::icase);
+    std::match_results<std::string_view::const_iterator> m;
+    if (!std::regex_search(text.begin(), text.end(), m, re)) return 0;
+    const std::string digits = m[1].str();
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    // Digits beyond the int range are not a usable number.
+    return ec == std::errc{} ? value : 0;
 }
 
 }  // namespace Qel

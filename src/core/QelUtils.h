@@ -83,6 +83,17 @@ public:
     // `sourceText` unchanged when it does not occur (or is empty).
     static std::string FormatTextSize(std::string_view sourceText, std::string_view formatText, int textSize);
 
+    // Story text markup, matched without regard to letter case and within one line:
+    // "{big}" text "{/big}" and "{clue:" digits "}" text "{/clue}".
+    // The shown form: big text gold at size 45, clue text red.
+    static std::string ConverRichText(std::string_view text);
+    // The text with the markup removed and the inner texts kept.
+    static std::string ConverNormalText(std::string_view text);
+    // UTF-16 length of ConverNormalText(text): what the typing time counts.
+    static int CaculateDilogLength(std::string_view text);
+    // The digits of the first "{clue:" ... "}" as a number; 0 when there is none.
+    static int HasDebris(std::string_view text);
+
     // The toast CopyText shows.
     static constexpr const char* COPY_TOAST = "已复制用户ID";
 

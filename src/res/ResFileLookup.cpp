@@ -25,13 +25,17 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-Eng::Result<std::string> ResFileLookup::FindFileUrl(const std::string& relative) {
+Eng::Result<std::string> ResFileLookup::FindFilePath(const std::string& relative) {
     auto downloaded = Under(GlobalPath::GetDataFilesCachePath(false), relative);
     if (!downloaded.ok()) return downloaded;
-    if (IsFile(downloaded.value())) return GlobalPath::FILE_REQUEST_PRE + downloaded.value();
-    auto packed = Under(GlobalPath::GetAssetsFilesCachePath(false), relative);
-    if (!packed.ok()) return packed;
-    return GlobalPath::FILE_REQUEST_PRE + packed.value();
+    if (IsFile(downloaded.value())) return downloaded;
+    return Under(GlobalPath::GetAssetsFilesCachePath(false), relative);
+}
+
+Eng::Result<std::string> ResFileLookup::FindFileUrl(const std::string& relative) {
+    auto path = FindFilePath(relative);
+    if (!path.ok()) return path;
+    return GlobalPath::FILE_REQUEST_PRE + path.value();
 }
 
 std::string ResFileLookup::BundleFileName(const std::string& relative) {

@@ -60,6 +60,15 @@ public:
     virtual ~IScrollHandler() = default;
     virtual void OnScroll(PointerEventData& e) = 0;
 };
+// Sent once to the nearest long-press handler at the press when the press has stayed
+// down, without moving beyond the drag threshold, for LongPressSeconds() of real time.
+// Such a press no longer clicks when it is released.
+class ILongPressHandler {
+public:
+    virtual ~ILongPressHandler() = default;
+    virtual float LongPressSeconds() const { return 1.0f; }
+    virtual void OnLongPress(PointerEventData& e) = 0;
+};
 // The pressed node's nearest ISelectHandler becomes the selected object; keyboard
 // events go to the selected object first.
 class ISelectHandler {

@@ -11,10 +11,10 @@
 
 #include "engine/core/Time.h"
 #include "engine/scene/CanvasGroup.h"
-#include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTreeAccess.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/events/EventHandlers.h"
 
 namespace Eng {
 
@@ -204,6 +204,8 @@ void EventSystem::PointerDown(int pointerId, Vec2 screenPos) {
     mPointer.press = press;
     mPointer.click = FindHandler<IPointerClickHandler>(hit);
     mPointer.drag = FindHandler<IDragHandler>(hit);
+    mPointer.longPress = FindHandler<ILongPressHandler>(hit);
+    mPointer.pressRealTime = Time::realTimeAsDouble();
     e.pressNode = press;
     e.dragNode = mPointer.drag.Get();
     Execute<IInitializePotentialDragHandler>(
@@ -272,6 +274,29 @@ void EventSystem::PointerCancel() {
     if (state.dragging)
         if (Node* drag = state.drag.Get())
             Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
+}
+
+void EventSystem::Tick() {
+    if (mPressedId < 0 || mPointer.longPressSent || !mPointer.eligibleForClick) return;
+    Node* target = mPointer.longPress.Get();
+    if (!target || !target->ActiveInHierarchy()) return;
+    float seconds = 0;
+    bool found = false;
+    for (int i = 0; i < target->ComponentCount() && !found; ++i) {
+        Component* c = target->ComponentAt(i);
+        if (auto* h = c->IsActiveAndEnabled() ? dynamic_cast<ILongPressHandler*>(c) : nullptr) {
+            seconds = h->LongPressSeconds();
+            found = true;
+        }
+    }
+    if (!found || Time::realTimeAsDouble() - mPointer.pressRealTime < seconds) return;
+    // The press is spent: its release will not click.
+    mPointer.longPressSent = true;
+    mPointer.eligibleForClick = false;
+    PointerEventData e = MakeData(mPressedId, mLastScreenPos);
+    e.delta = Vec2{0, 0};
+    e.pressRealTime = static_cast<float>(mPointer.pressRealTime);
+    Execute<ILongPressHandler>(target, [&](ILongPressHandler& h) { h.OnLongPress(e); });
 }
 
 bool EventSystem::Tap(Node* node, int pointerId) {

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Ref.h"
 #include "engine/scene/events/KeyEventData.h"
 #include "engine/scene/events/PointerEventData.h"
-#include "engine/scene/Ref.h"
 
 namespace Eng {
 
@@ -45,6 +45,10 @@ public:
     // Ends the current press without a click (window lost focus, touch cancelled):
     // the pressed node gets its up, a running drag its end.
     void PointerCancel();
+
+    // Once per frame, after the backend's input: turns a press held long enough into a
+    // long press (ILongPressHandler).
+    void Tick();
 
     // Test and automation helper: presses and releases at the centre of `node`'s
     // rect. Returns false (and sends nothing) when the node is not shown or
@@ -88,6 +92,9 @@ private:
         Ref<Node> drag;                 // nearest drag handler at the press
         bool dragging = false;          // begin-drag has been sent
         bool eligibleForClick = false;  // no movement beyond the threshold yet
+        Ref<Node> longPress;            // nearest long-press handler at the press
+        double pressRealTime = 0;       // real time of the press
+        bool longPressSent = false;     // the long press has been delivered
     };
 
     PointerEventData MakeData(int pointerId, Vec2 screenPos);

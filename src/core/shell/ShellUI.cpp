@@ -26,6 +26,10 @@ void ShowToast(const std::string& text, float time) {
     IToastService::Show(text, time);
 }
 
+void ShowErrorToast(int code, const std::string& msg) {
+    IToastService::Show(msg + "(" + std::to_string(code) + ")");
+}
+
 void ShowMask() {
     UIManager::Open(UIMaskPanelData::PanelName, std::make_shared<UIMaskPanelData>(), Eng::UILayer::Popup);
 }

@@ -23,6 +23,8 @@ void ShowPopup(const std::function<void(UIPopupCommonData&)>& builder);
 void ShowPopupExit(std::shared_ptr<UIPopupExitData> data);
 // An empty text does nothing; otherwise the open toast (if any) is replaced by this one.
 void ShowToast(const std::string& text, float time = IToastService::DEFAULT_TIME);
+// The toast of a failed request: its message followed by its code, "message(code)".
+void ShowErrorToast(int code, const std::string& msg);
 // Opens the full-screen touch blocker on the popup layer / closes it.
 void ShowMask();
 void HideMask();

@@ -167,3 +167,23 @@ TEST_F(AppFrameTest, RemovedHookStopsRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppFrameTest, PauseAndResumeAreToldOnChangesOnly) {
+    Eng::App app;
+    std::vector<bool> told;
+    const int id = app.AddPauseListener([&](bool paused) { told.push_back(paused); });
+    EXPECT_FALSE(app.IsPaused());
+    app.SetPaused(false);
+    app.SetPaused(true);
+    app.SetPaused(true);
+    EXPECT_TRUE(app.IsPaused());
+    app.SetPaused(false);
+    EXPECT_EQ(told, (std::vector<bool>{true, false}));
+    app.RemovePauseListener(id);
+    app.SetPaused(true);
+    EXPECT_EQ(told.size(), 2u);
+}
+
+}  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "SceneTestSupport.h"
+#include "engine/core/Time.h"
 #include "engine/scene/CanvasGroup.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/events/EventSystem.h"
-#include "engine/scene/UIRoot.h"
 
 namespace Eng::Test {
 namespace {
@@ -315,6 +316,77 @@ TEST_F(CanvasGroups, AlphaMultipliesDownUntilAGroupIgnoresItsParents) {
     b->GetComponent<CanvasGroup>()->interactable = false;
     EXPECT_FALSE(CanvasGroup::GroupsAllowInteraction(d));
     EXPECT_TRUE(CanvasGroup::GroupsAllowInteraction(a));
+}
+
+}  // namespace
+}  // namespace Eng::Test
+
+namespace Eng::Test {
+namespace {
+
+// Counts long presses; sits beside a click target.
+class Holder : public Component, public ILongPressHandler {
+public:
+    float seconds = 1.0f;
+    float LongPressSeconds() const override { return seconds; }
+    void OnLongPress(PointerEventData&) override { Journal().push_back("hold"); }
+};
+
+class LongPressRouting : public EventRouting {
+protected:
+    // Frames of real time with the event system's per-frame check, as the frame loop runs it.
+    void Hold(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60) {
+            Time::Advance(1.0f / 60);
+            events.Tick();
+        }
+    }
+};
+
+TEST_F(LongPressRouting, AHeldPressFiresOnceAndNoLongerClicks) {
+    Time::Reset();
+    Node* button = Box(Common(), "button", {0, 0}, {200, 100});
+    TargetOn(button, "b");
+    button->AddComponent<Holder>();
+
+    events.PointerDown(0, S(0, 0));
+    Hold(0.9f);
+    EXPECT_EQ(Presses(), (V{"b.Down"}));
+    Hold(0.2f);
+    Hold(2.0f);
+    events.PointerUp(0, S(0, 0));
+    EXPECT_EQ(Presses(), (V{"b.Down", "hold", "b.Up"})) << "one long press and no click";
+
+    Journal().clear();
+    events.PointerDown(0, S(0, 0));
+    Hold(0.5f);
+    events.PointerUp(0, S(0, 0));
+    Hold(1.0f);
+    EXPECT_EQ(Presses(), (V{"b.Down", "b.Up", "b.Click"})) << "a short press clicks";
+
+    // Moving beyond the drag threshold, or a press ended by a cancel, never holds.
+    Journal().clear();
+    events.PointerDown(0, S(0, 0));
+    events.PointerMove(0, S(40, 0));
+    Hold(1.5f);
+    events.PointerUp(0, S(40, 0));
+    events.PointerDown(0, S(0, 0));
+    Hold(0.5f);
+    events.PointerCancel();
+    Hold(1.0f);
+    EXPECT_EQ(Presses(), (V{"b.Down", "b.Up", "b.Down", "b.Up"}));
+}
+
+TEST_F(LongPressRouting, TheNearestHoldHandlerAboveTheHitDecidesItsOwnTime) {
+    Time::Reset();
+    Node* row = Box(Common(), "row", {0, 0}, {600, 200});
+    row->AddComponent<Holder>()->seconds = 0.3f;
+    Node* child = Box(row, "child", {0, 0}, {200, 100});
+    TargetOn(child, "c");
+    events.PointerDown(0, S(0, 0));
+    Hold(0.35f);
+    events.PointerUp(0, S(0, 0));
+    EXPECT_EQ(Presses(), (V{"c.Down", "hold", "c.Up"}));
 }
 
 }  // namespace

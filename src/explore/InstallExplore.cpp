@@ -1,0 +1,15 @@
+// InstallExplore: the panels of this library.
+#include "src/explore/InstallExplore.h"
+
+#include "src/core/UIManager.h"
+#include "src/explore/UIPicturePanel.h"
+#include "src/explore/UIVideoPanel.h"
+
+namespace Qel {
+
+void InstallExplore() {
+    UIManager::Register<UIPicturePanel>();
+    UIManager::Register<UIVideoPanel>();
+}
+
+}  // namespace Qel

@@ -1,0 +1,28 @@
+// RegisterReadingComponents: the reading scripts and the typing-delay hook.
+#include "src/reading/ReadingComponents.h"
+
+#include "engine/scene/template/ComponentRegistry.h"
+#include "src/core/StartupHooks.h"
+#include "src/reading/PanelChapterSplash.h"
+#include "src/reading/PanelCont.h"
+#include "src/reading/PanelFeel.h"
+#include "src/reading/PanelReadOption.h"
+#include "src/reading/PanelReadSetting.h"
+#include "src/reading/TypewriterText.h"
+
+namespace Qel {
+
+void RegisterReadingComponents() {
+    using Eng::ComponentRegistry;
+    ComponentRegistry::Register<TypewriterText>("TypewriterText")
+        .Inherit("Text")
+        .Field("fadeCharLength", &TypewriterText::m_FadeCharLength);
+    ComponentRegistry::Register<PanelCont>("PanelCont").Field("asideColor", &PanelCont::mAsideTxtColor);
+    ComponentRegistry::Register<PanelReadOption>("PanelReadOption");
+    ComponentRegistry::Register<PanelChapterSplash>("PanelChapterSplash");
+    ComponentRegistry::Register<PanelReadSetting>("PanelReadSetting");
+    ComponentRegistry::Register<PanelFeel>("PanelFeel");
+    StartupHooks::Get().SetTextSpeed = [](int msPerChar) { PanelCont::TextSpeed = msPerChar; };
+}
+
+}  // namespace Qel
