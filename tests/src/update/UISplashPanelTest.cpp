@@ -145,8 +145,8 @@ TEST_F(UISplashPanelTest, AnswersRouteToToastUpdateScreenOrHomeScreen) {
         UISplashPanel* splash = OpenSplash();
         splash->CheckUpdate();
         Answer(R"({"code":1,"msg":"","data":)" + c.data + "}");
+        EXPECT_FALSE(splash->first);  // read now: a closed splash is gone after the frame
         Step();
-        EXPECT_FALSE(splash->first);
         ASSERT_NE(GlobalGameData::ConfigData(), nullptr);
         EXPECT_EQ(GlobalGameData::ConfigData()->email, "a@b.c");
         EXPECT_EQ(ToastText() == "安装包需要更新，请前往下载安装", c.toast);
