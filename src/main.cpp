@@ -27,6 +27,7 @@
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/InstallPlatform.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         Qel::InstallShellUI();
         Qel::InstallUpdate();
         Qel::InstallExplore();
+        Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

@@ -2,9 +2,8 @@
 // starts the game, which goes from the splash through the update screen (download, MD5
 // check, unpack of release 1) to the home screen; the server then publishes release 2
 // (ReloadContent) and the next start updates to it the same way. The archives are built
-// in the test by the real qel-pack. The platform start-up is stood in for by a receiver
-// of InitPlatform that answers InitPlatformDone with the packed configuration, and the
-// bridge's version code by a fixed one.
+// in the test by the real qel-pack; the platform start-up is the desktop one, which answers
+// the splash's InitPlatform with the configuration packed with the application.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +21,6 @@
 #include "src/core/GameEntry.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/GlobalPath.h"
-#include "src/core/IBridgeInfo.h"
 #include "src/core/MainContainer.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/StartupHooks.h"
@@ -31,6 +29,9 @@
 #include "src/data/PackageReader.h"
 #include "src/net/Api.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/InstallPlatform.h"
+#include "src/platform/bridge/Bridge.h"
+#include "src/platform/startup/InitPCPlatform.h"
 #include "src/update/UIDownResPanel.h"
 #include "src/update/UISplashPanel.h"
 #include "tests/src/update/UpdateTestScene.h"
@@ -46,26 +47,6 @@ namespace {
 
 using namespace Qel;
 namespace fs = std::filesystem;
-
-// The native side's answers as the bridge gives them: an installation of version code 10.
-struct BridgeStandIn : IBridgeInfo {
-    std::string GetSubChannel() override { return ""; }
-    std::string GetVersionCode() override { return "10"; }
-    std::string GetOaid() override { return ""; }
-};
-
-// Answers InitPlatform with the configuration packed with the application.
-struct PlatformStandIn : IMsgReceiver {
-    int starts = 0;
-    void ProcessMsg(int, MsgBase&) override {
-        ++starts;
-        JPackConfigInfo packed;
-        if (auto text = PackageReader::ReadText(GlobalPath::GetAssetsPath() + "config.json"))
-            if (auto parsed = PackageReader::ParseConfig(*text)) packed = *parsed;
-        UIMsg done(EventUI::InitPlatformDone, packed);
-        MsgCenter::Instance().SendMsg(done);
-    }
-};
 
 class UpdateFlowTest : public UpdateTestScene {
 protected:
@@ -89,7 +70,6 @@ protected:
         ASSERT_TRUE(st) << st.error();
         Api::OUT_SERVER = mServer.ApiUrl();
         InstallNetService();
-        MainContainer::Instance().RegisterInstance<IBridgeInfo>(std::make_shared<BridgeStandIn>());
         StartupHooks::Get().OpenPanel = [](const std::string& name) { UIManager::Open(name); };
 
         fs::create_directories(mRoot / "templates");
@@ -97,11 +77,14 @@ protected:
               R"({"name": "UIHomePanel", "rect": {"anchor": "stretch", "sizeDelta": [0, 0]}})");
         Eng::TemplateLibrary::Instance().AddFolder(mRoot / "templates");
         UIManager::Register<FlowHomePanel>();
-        MsgCenter::Instance().RegisterMsg(&mPlatform, EventUI::InitPlatform);
+        ::Platform::Bridge::ResetForTests();
+        Common::Platform::InitPCPlatform::ResetForTests();
+        ::Platform::InstallPlatform();
     }
     void TearDown() override {
         mServer.Stop();
         StartupHooks::Get() = {};
+        ::Platform::Bridge::ResetForTests();
         Api::OUT_SERVER = Api::ServerAddr = BuildSettings::SERVER_ADDR_OUT;
         UpdateTestScene::TearDown();
     }
@@ -134,14 +117,14 @@ protected:
     }
 
     Server::GameServer mServer;
-    PlatformStandIn mPlatform;
     Eng::Node* mEntry = nullptr;
 };
 
 TEST_F(UpdateFlowTest, FreshDataDirectoryInstallsReleaseOneThenUpdatesToReleaseTwo) {
     const bool home = StartUntilHome();
     ASSERT_TRUE(home);
-    EXPECT_EQ(mPlatform.starts, 1);
+    EXPECT_TRUE(Logged("开始执行：RegisterEvent：EventUI.InitPlatform"))
+        << "the real platform start-up answered";
     EXPECT_TRUE(Logged("需要更新，进入资源下载"))
         << "the installed 0/0/0 is checked, not the packed release 1";
     EXPECT_TRUE(Logged("不需要更新资源，进入主界面"));
