@@ -28,16 +28,23 @@ void UISplashPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
 
 void UISplashPanel::PlaySequence() {
     mLoader = ResLoader::Allocate();
-    auto seq = Eng::Tween::Sequence();
-    for (size_t i = 0; i < mSpriteList.size(); ++i) {
+    // A picture that cannot be loaded is left out (logged) rather than shown as a blank.
+    std::vector<std::shared_ptr<Eng::Texture>> pictures;
+    for (const std::string& name : mSpriteList) {
         std::shared_ptr<Eng::Texture> picture;
-        if (auto res = mLoader->LoadSync(mSpriteList[i])) picture = res->AssetAs<Eng::Texture>();
-        if (!picture) JLog::E("splash picture missing: " + mSpriteList[i], Name);
+        if (auto res = mLoader->LoadSync(name)) picture = res->AssetAs<Eng::Texture>();
+        if (picture)
+            pictures.push_back(std::move(picture));
+        else
+            JLog::E("splash picture missing: " + name, Name);
+    }
+    auto seq = Eng::Tween::Sequence();
+    for (size_t i = 0; i < pictures.size(); ++i) {
         Eng::Node* n = Panel->CreateChild("Splash" + std::to_string(i));
         auto* image = n->AddComponent<Eng::RawImage>();
         image->raycastTarget = false;
-        image->texture = picture;
-        if (picture) image->SetNativeSize();
+        image->texture = pictures[i];
+        image->SetNativeSize();
         image->color = Eng::Color{1, 1, 1, 0};
         Eng::Ref<Eng::RawImage> ref(image);
         auto fadeTo = [ref](float alpha, float seconds) {
@@ -49,7 +56,7 @@ void UISplashPanel::PlaySequence() {
         };
         seq->Append(fadeTo(1.0f, FADE_IN))->AppendInterval(HOLD);
         // The last picture stays on screen.
-        if (i + 1 < mSpriteList.size()) seq->Append(fadeTo(0.0f, FADE_OUT))->AppendInterval(GAP);
+        if (i + 1 < pictures.size()) seq->Append(fadeTo(0.0f, FADE_OUT))->AppendInterval(GAP);
     }
     Eng::Ref<UISplashPanel> self(this);
     seq->AppendCallback([self] {

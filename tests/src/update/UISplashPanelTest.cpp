@@ -99,6 +99,18 @@ TEST_F(UISplashPanelTest, ThreeImagesLastEightSecondsThenInitPlatformIsRoutedAnd
     MsgCenter::Instance().UnRegisterAll(&counter);
 }
 
+TEST_F(UISplashPanelTest, MissingPictureIsLeftOutOfTheSequence) {
+    std::filesystem::remove(mAssets / "Splash" / "splash_2.png");
+    InitPlatformCounter counter;
+    MsgCenter::Instance().RegisterMsg(&counter, EventUI::InitPlatform);
+    UISplashPanel* splash = OpenSplash();
+    EXPECT_EQ(splash->Panel->ChildCount(), 2) << "no blank image for the missing picture";
+    EXPECT_TRUE(Logged("splash picture missing: Splash/splash_2"));
+    RunFor(5.1f);  // 3 s for the first picture, 2 s for the last
+    EXPECT_EQ(counter.count, 1);
+    MsgCenter::Instance().UnRegisterAll(&counter);
+}
+
 TEST_F(UISplashPanelTest, CheckSendsTheInstalledVersionsNotThePackedOnes) {
     JPackConfigInfo installed;
     installed.ResVersion = 1;
