@@ -1,8 +1,12 @@
 // Wiring of the game server: database, content, command API, file downloads, health check.
 #include "server/GameServer.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
@@ -137,11 +141,27 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.ioThreads = options.threads;
     http.maxConnections = options.maxConnections;
     http.maxBufferedBodyBytes = options.maxBufferedBodyBytes;
+    // On PostgreSQL a handler mostly waits on round trips: as many workers as connections.
+    if (mImpl->db->IsPostgres()) {
+        int io = options.threads > 0 ? options.threads
+                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        http.workerThreads = std::max(2 * io, 32);
+    }
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two
     // thread hops; everything that may wait (database, password hashing, files) goes to the
     // worker pool so that no network thread ever blocks.
+    // Saves of players with a trusted session wait in the writer queue without a thread.
+    http.asyncHandler = [impl = mImpl.get()](HttpServerRequest& req,
+                                             std::function<void(HttpServerResponse)>& reply) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        const std::shared_ptr<const Impl::Served> now = impl->Current();
+        if (!now || !now->api) return false;
+        // The answer keeps the content it was taken with alive, across a reload, until sent.
+        reply = [keep = now, send = std::move(reply)](HttpServerResponse res) { send(std::move(res)); };
+        return now->api->HandleAsync(req, reply);
+    };
     http.offload = [](const HttpServerRequest& req) {
         if (req.path == "/healthz") return false;
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
@@ -206,6 +226,10 @@ Eng::Status GameServer::ReloadContent() {
 
 void GameServer::Stop() {
     if (!mImpl->running) return;
+    // No new connections; the saves already queued are committed (or refused when the
+    // database does not take them in time) and answered before the connections close.
+    mImpl->http.StopAccepting();
+    mImpl->db->FinishWrites(std::chrono::seconds(8));
     mImpl->http.Stop();
     mImpl->Serve(nullptr);
     mImpl->db.reset();

@@ -5,12 +5,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include <spdlog/async.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include "server/GameServer.h"
+#include "server/LogSink.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"qel-server: the game server"};
@@ -42,10 +43,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
-    // Request lines go through a queue so that no request waits for the terminal or the disk.
-    spdlog::init_thread_pool(65536, 1);
-    spdlog::set_default_logger(spdlog::stderr_color_mt<spdlog::async_factory>("qel-server"));
-    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+    // Request lines are written to standard error in batches (at least every 100 ms), so that
+    // no request waits for the terminal or the disk and none wakes a thread.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+        "qel-server", std::make_shared<Qel::Server::BufferedLogSink>(STDERR_FILENO)));
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
 
     size_t colon = listen.rfind(':');
     if (colon == std::string::npos) {
@@ -96,6 +98,6 @@ int main(int argc, char** argv) {
     spdlog::info("signal {}: finishing the requests in flight", sig);
     server.Stop();
     spdlog::info("stopped");
-    spdlog::shutdown();  // drains the log queue
+    spdlog::shutdown();  // writes the lines still buffered
     return 0;
 }

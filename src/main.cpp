@@ -28,6 +28,7 @@
 #include "src/explore/InstallExplore.h"
 #include "src/net/InstallNetService.h"
 #include "src/platform/InstallPlatform.h"
+#include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
         Qel::InstallShellUI();
         Qel::InstallUpdate();
         Qel::InstallExplore();
+        Qel::InstallReadingPanel();
         Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
