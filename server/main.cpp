@@ -1,5 +1,6 @@
 // qel-server: the game server executable. Parses the command line, starts GameServer,
-// prints the API address once it listens, and stops cleanly on SIGINT or SIGTERM.
+// prints the API address once it listens, reloads the content folder on SIGHUP, and stops
+// cleanly on SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Qel::Server::GameServer server;
@@ -87,8 +89,12 @@ int main(int argc, char** argv) {
     std::printf("listening on %s\n", server.ApiUrl().c_str());
     std::fflush(stdout);
 
+    // SIGHUP publishes what the content folder now holds (or logs why it cannot and
+    // keeps the release in force); SIGINT and SIGTERM stop.
     int sig = 0;
-    sigwait(&signals, &sig);
+    while (sigwait(&signals, &sig) == 0 && sig == SIGHUP) {
+        (void)server.ReloadContent();  // logs its outcome either way
+    }
     spdlog::info("signal {}: finishing the requests in flight", sig);
     server.Stop();
     spdlog::info("stopped");

@@ -33,6 +33,7 @@
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallHomeUI.h"
 #include "src/ui/InstallShellUI.h"
+#include "src/update/InstallUpdate.h"
 
 namespace {
 
@@ -145,6 +146,7 @@ int main(int argc, char** argv) {
         Qel::InstallNetService();
         Qel::InstallShellUI();
         Qel::InstallHomeUI();
+        Qel::InstallUpdate();
         Qel::InstallExplore();
         Qel::InstallReadingPanel();
         Platform::InstallPlatform({interactive});
