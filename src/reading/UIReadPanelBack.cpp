@@ -1,6 +1,7 @@
 // UIReadPanel: backgrounds (pictures, the looping video, plain black), their zoom and pan,
 // the screen adaptation, and the weather (overlays and camera filters).
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "engine/core/tween/Tween.h"
@@ -118,6 +119,11 @@ std::string UIReadPanel::BackVideoPath(const std::string& bgfile) {
     auto path = ResFileLookup::FindFilePath(bgfile);
     if (!path.ok()) {
         JLog::E("背景视频找不到：" + bgfile + "，" + path.error(), TAG);
+        return "";
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path.value(), ec)) {
+        JLog::E("背景视频找不到：" + bgfile, TAG);
         return "";
     }
     return path.value();
