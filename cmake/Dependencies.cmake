@@ -31,3 +31,5 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswsc
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+# The desktop's protected credential storage (the remembered login password).
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)

@@ -1,12 +1,16 @@
 // Wiring of the game server: database, content, command API, file downloads, health check.
 #include "server/GameServer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <spdlog/spdlog.h>
 
 #include "server/api/ApiServer.h"
 #include "server/http/FileResponder.h"
+#include "server/http/FormCodec.h"
 #include "server/http/HttpServer.h"
 
 namespace Qel::Server {
@@ -98,16 +102,40 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     http.host = options.host;
     http.port = options.port;
     http.ioThreads = options.threads;
+    http.maxConnections = options.maxConnections;
+    http.maxBufferedBodyBytes = options.maxBufferedBodyBytes;
+    // On PostgreSQL a handler mostly waits on round trips: as many workers as connections.
+    if (mImpl->db->IsPostgres()) {
+        int io = options.threads > 0 ? options.threads
+                                     : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        http.workerThreads = std::max(2 * io, 32);
+    }
     http.handler = [impl = mImpl.get()](HttpServerRequest& req) { return impl->Route(req); };
     // Answers that need neither the database nor the disk (the update check, the
     // announcement, the health check) are made right on their network thread, saving two
     // thread hops; everything that may wait (database, password hashing, files) goes to the
     // worker pool so that no network thread ever blocks.
+    // Saves of players with a trusted session wait in the writer queue without a thread.
+    http.asyncHandler = [impl = mImpl.get()](HttpServerRequest& req,
+                                             std::function<void(HttpServerResponse)>& reply) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        ApiServer* a = impl->api.load();
+        return a && a->HandleAsync(req, reply);
+    };
     http.offload = [](const HttpServerRequest& req) {
         if (req.path == "/healthz") return false;
         if (req.path != "/api/v1" && req.path != "/api/v1/") return true;
         return ApiServer::NeedsWorker(req);
     };
+    // Registrations and logins hash a password (tens of MB and milliseconds of a core each):
+    // they run on a few threads of their own, so that a burst of them queues there while
+    // saves and reads keep their latency.
+    http.slowLane = [](const HttpServerRequest& req) {
+        if (req.path != "/api/v1" && req.path != "/api/v1/") return false;
+        auto cmd = FormCodec::Find(FormCodec::Parse(req.query), "cmd");
+        return cmd && (*cmd == "1100" || *cmd == "1101" || *cmd == "1103");
+    };
+    http.slowLaneThreads = options.hashThreads;
     // The API needs the bound port for its fallback address, so it is made after binding.
     ApiServerOptions api;
     api.db = mImpl->db;
@@ -118,6 +146,7 @@ Eng::Status GameServer::Start(GameServerOptions options) {
     api.loginLimits.perAccount = options.loginAttemptsPerAccount;
     api.loginLimits.perAddress = options.loginAttemptsPerAddress;
     api.clock = options.clock;
+    api.loginLimits.purgeSeconds = options.loginThrottlePurgeSeconds;
     mImpl->files = std::make_unique<FileResponder>(options.content / "files");
     std::string host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     auto st = mImpl->http.Start(http);
@@ -134,6 +163,10 @@ Eng::Status GameServer::Start(GameServerOptions options) {
 
 void GameServer::Stop() {
     if (!mImpl->running) return;
+    // No new connections; the saves already queued are committed (or refused when the
+    // database does not take them in time) and answered before the connections close.
+    mImpl->http.StopAccepting();
+    mImpl->db->FinishWrites(std::chrono::seconds(8));
     mImpl->http.Stop();
     mImpl->api.store(nullptr);
     mImpl->apiOwner.reset();

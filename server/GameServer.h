@@ -28,6 +28,10 @@ struct GameServerOptions {
     int loginAttemptsPerAccount = 10;          // per minute and account name
     int loginAttemptsPerAddress = 30;          // per minute and caller address
     std::function<int64_t()> clock;            // request time, seconds since 1970; null = the system clock
+    double loginThrottlePurgeSeconds = 60;     // counts of past minutes are deleted this often
+    int maxConnections = 0;                    // open connections at most; 0 = from the descriptor limit
+    int hashThreads = 0;  // threads for logins and registrations (password hashing); 0 = one per core
+    size_t maxBufferedBodyBytes = 64 << 20;  // request body bytes held in memory at once, all connections
 };
 
 class GameServer {

@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <iostream>
 
-#include <spdlog/async.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include "server/GameServer.h"
+#include "server/LogSink.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"qel-server: the game server"};
@@ -28,14 +29,24 @@ int main(int argc, char** argv) {
                    "login attempts per minute and account name (default 10)");
     app.add_option("--login-attempts-address", options.loginAttemptsPerAddress,
                    "login and register attempts per minute and caller address (default 30)");
+    app.add_option(
+        "--max-connections", options.maxConnections,
+        "open connections at most; when full the idlest is closed (default: from the descriptor limit)");
+    app.add_option("--hash-threads", options.hashThreads,
+                   "threads for logins and registrations, which hash passwords (default: one per core)");
+    size_t bodyMegabytes = options.maxBufferedBodyBytes >> 20;
+    app.add_option("--body-memory-mb", bodyMegabytes,
+                   "request body memory of all connections together, in MB (default 64)")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 20));
     app.add_option("--sqlite-sync", sync, "SQLite durability: normal or full")
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
-    // Request lines go through a queue so that no request waits for the terminal or the disk.
-    spdlog::init_thread_pool(65536, 1);
-    spdlog::set_default_logger(spdlog::stderr_color_mt<spdlog::async_factory>("qel-server"));
-    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+    // Request lines are written to standard error in batches (at least every 100 ms), so that
+    // no request waits for the terminal or the disk and none wakes a thread.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+        "qel-server", std::make_shared<Qel::Server::BufferedLogSink>(STDERR_FILENO)));
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
 
     size_t colon = listen.rfind(':');
     if (colon == std::string::npos) {
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
     options.database = database;
     options.content = content;
     options.sqliteSynchronousFull = sync == "full";
+    options.maxBufferedBodyBytes = bodyMegabytes << 20;
 
     // The signals are taken by sigwait below, so every thread started from here on blocks them.
     sigset_t signals;
@@ -80,6 +92,6 @@ int main(int argc, char** argv) {
     spdlog::info("signal {}: finishing the requests in flight", sig);
     server.Stop();
     spdlog::info("stopped");
-    spdlog::shutdown();  // drains the log queue
+    spdlog::shutdown();  // writes the lines still buffered
     return 0;
 }

@@ -27,6 +27,7 @@
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/InstallPlatform.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/reading/ReadingShots.h"
@@ -149,6 +150,7 @@ int main(int argc, char** argv) {
         Qel::InstallShellUI();
         Qel::InstallExplore();
         Qel::InstallReadingPanel();
+        Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 

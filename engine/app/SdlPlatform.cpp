@@ -82,6 +82,20 @@ void SdlPlatform::OpenURL(std::string url) {
     if (SDL_OpenURL(url.c_str()) != 0) Log::Warn(std::string("[app] cannot open link: ") + SDL_GetError());
 }
 
+void SdlPlatform::SetResolution(int width, int height, bool fullScreen) {
+    PlatformServices::SetResolution(width, height, fullScreen);
+    if (!mWindow || width <= 0 || height <= 0) return;
+    if (fullScreen) {
+        SDL_SetWindowSize(mWindow, width, height);
+        if (SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            Log::Warn(std::string("[app] cannot go full screen: ") + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowFullscreen(mWindow, 0);
+    SDL_SetWindowSize(mWindow, width, height);
+    SDL_SetWindowPosition(mWindow, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 std::string SdlPlatform::OSName() const {
     const std::string platform = SDL_GetPlatform();
     if (platform == "Windows") return "windows";

@@ -25,6 +25,8 @@ public:
     // javascript:, ...) are refused with a log line, since links come from content.
     void OpenURL(std::string url) override;
     std::string OSName() const override;
+    // Leaves or enters full screen (SDL's desktop full-screen window) and sizes the window.
+    void SetResolution(int width, int height, bool fullScreen) override;
 
     // True when `url` has a scheme OpenURL passes on.
     static bool IsOpenableURL(const std::string& url);

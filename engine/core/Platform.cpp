@@ -37,6 +37,16 @@ std::string PlatformServices::LastOpenedURL() const {
     return mLastURL;
 }
 
+void PlatformServices::SetResolution(int width, int height, bool fullScreen) {
+    std::lock_guard lock(mMutex);
+    mWindowMode = WindowMode{width, height, fullScreen};
+}
+
+PlatformServices::WindowMode PlatformServices::LastWindowMode() const {
+    std::lock_guard lock(mMutex);
+    return mWindowMode;
+}
+
 std::string PlatformServices::OSName() const {
 #if defined(__ANDROID__)
     return "android";

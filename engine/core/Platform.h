@@ -54,11 +54,23 @@ public:
     // "linux", "windows", "android", "ios" or "macos".
     virtual std::string OSName() const;
 
+    // The window's mode: windowed at width x height, or full screen at that resolution
+    // (a borderless full-screen window). Headless: remembered, nothing changes.
+    struct WindowMode {
+        int width = 0;            // pixels
+        int height = 0;           // pixels
+        bool fullScreen = false;  // full-screen window rather than windowed
+    };
+    virtual void SetResolution(int width, int height, bool fullScreen);
+    // The last mode asked for (all zero before the first SetResolution).
+    WindowMode LastWindowMode() const;
+
 protected:
     mutable std::mutex mMutex;       // guards the clipboard and the last URL
     std::string mClipboard;          // headless clipboard contents
     std::string mLastURL;            // the last URL passed to OpenURL
     std::atomic<bool> mQuit{false};  // set by Quit()
+    WindowMode mWindowMode;          // the last SetResolution; guarded by mMutex
 };
 
 class Platform {

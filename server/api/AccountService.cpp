@@ -1,8 +1,11 @@
 // Accounts, sessions and throttling of the game server.
 #include "server/api/AccountService.h"
 
+#include <chrono>
+
 #include <spdlog/spdlog.h>
 
+#include "engine/core/Utf16.h"
 #include "server/api/PasswordHasher.h"
 #include "server/api/PayloadCipher.h"
 #include "server/store/Store.h"
@@ -25,14 +28,21 @@ bool ValidUsername(const std::string& name) {
     return true;
 }
 
-// UTF-16 code units of UTF-8 text (4-byte sequences count 2).
-int Utf16Units(std::string_view s) {
-    int n = 0;
-    for (unsigned char c : s) {
-        if ((c & 0xC0) == 0x80) continue;
-        n += c >= 0xF0 ? 2 : 1;
-    }
-    return n;
+// Outside login ids: printable ASCII without blanks, as every provider issues them.
+bool ValidOpenid(const std::string& id) {
+    if (id.empty() || id.size() > 128) return false;
+    for (char c : id)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
+// The throttle bucket of an account name or outside login: a fixed-size hash, so that no
+// name grows the table, and names that differ only in ASCII case share one bucket.
+std::string AccountBucket(std::string_view kind, std::string_view name) {
+    std::string key(kind);
+    key += ':';
+    for (char c : name) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return std::string(kind) + ":" + PasswordHasher::TokenHash(key).substr(0, 32);
 }
 
 ApiReply Busy(const Eng::Status& st) {
@@ -52,29 +62,55 @@ Eng::Result<std::string> Password(const ApiRequest& req) {
 
 AccountService::AccountService(std::shared_ptr<Database> db, std::shared_ptr<ILoginVerifier> verifier,
                                Limits limits)
-    : mDb(std::move(db)), mVerifier(std::move(verifier)), mLimits(limits) {}
+    : mDb(std::move(db)), mVerifier(std::move(verifier)), mLimits(limits) {
+    mPurger = std::thread([this] { PurgeLoop(); });
+}
+
+AccountService::~AccountService() {
+    {
+        std::lock_guard lock(mPurgeMutex);
+        mStopping = true;
+    }
+    mPurgeWake.notify_all();
+    mPurger.join();
+}
+
+void AccountService::PurgeLoop() {
+    auto period = std::chrono::duration<double>(mLimits.purgeSeconds);
+    std::unique_lock lock(mPurgeMutex);
+    while (!mPurgeWake.wait_for(lock, period, [this] { return mStopping; })) {
+        lock.unlock();
+        int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+        // Every process purges; the deletes are idempotent. Two minutes back covers clock skew.
+        auto st =
+            mDb->Transact(true, [&](DbTx& tx) { return Store::DeleteOldAttempts(tx, now / 60 * 60 - 120); });
+        if (!st.ok()) spdlog::warn("login throttle purge: {}", st.error());
+        lock.lock();
+    }
+}
 
 std::optional<ApiReply> AccountService::Throttle(const ApiRequest& req, const std::string& account) {
     int64_t window = req.now / 60 * 60;
-    int perAccount = 0;
-    int perAddress = 0;
+    bool throttled = false;
+    // Both counts go up together or not at all: an attempt refused by one limit is rolled
+    // back, so it counts toward no other (a throttled caller cannot lock an account).
     auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+        throttled = false;
         auto a = Store::CountAttempt(tx, "addr:" + req.peer, window);
         if (!a.ok()) return Eng::Fail(a.error());
-        perAddress = a.value();
-        if (!account.empty()) {
-            auto b = Store::CountAttempt(tx, "user:" + account, window);
+        throttled = a.value() > mLimits.perAddress;
+        if (!throttled && !account.empty()) {
+            auto b = Store::CountAttempt(tx, account, window);
             if (!b.ok()) return Eng::Fail(b.error());
-            perAccount = b.value();
+            throttled = b.value() > mLimits.perAccount;
         }
-        // Old windows go now and then; any process may do it.
-        if (req.now % 97 == 0) return Store::DeleteOldAttempts(tx, window - 120);
+        if (throttled) return Eng::Fail("throttled");
         return {};
     });
+    if (throttled) return ApiReply::Refuse(MSG_WAIT, API_THROTTLED);
     if (!st.ok()) return Busy(st);
-    if (perAddress > mLimits.perAddress || perAccount > mLimits.perAccount) {
-        return ApiReply::Refuse(MSG_WAIT, API_THROTTLED);
-    }
     return std::nullopt;
 }
 
@@ -102,7 +138,7 @@ ApiReply AccountService::Register(const ApiRequest& req) {
     if (!ValidUsername(name.value())) return ApiReply::Refuse("用户名需为3到32位字母、数字或下划线");
     auto pwd = Password(req);
     if (!pwd.ok()) return ApiReply::Refuse(pwd.error());
-    int units = Utf16Units(pwd.value());
+    int units = Eng::Utf16Length(pwd.value());
     if (units < 6 || units > 128) return ApiReply::Refuse("密码需为6到128位");
     if (auto refused = Throttle(req, "")) return *refused;
 
@@ -123,6 +159,8 @@ ApiReply AccountService::Register(const ApiRequest& req) {
         user.uid = PasswordHasher::RandomUid();
         bool inserted = false;
         auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+            taken = false;
+            inserted = false;
             auto byName = Store::FindUserByName(tx, user.username);
             if (!byName.ok()) return Eng::Fail(byName.error());
             if (byName->has_value()) {
@@ -132,10 +170,19 @@ ApiReply AccountService::Register(const ApiRequest& req) {
             auto ins = Store::InsertUser(tx, user, req.now);
             if (!ins.ok()) return Eng::Fail(ins.error());
             inserted = ins.value();
+            if (!inserted) return {};
+            // The name in another case, registered at the same moment: undo the insert.
+            auto key = Store::InsertNameKey(tx, user.username, user.uid);
+            if (!key.ok()) return Eng::Fail(key.error());
+            if (!key.value()) {
+                taken = true;
+                inserted = false;
+                return Eng::Fail("name taken");
+            }
             return {};
         });
-        if (!st.ok()) return Busy(st);
         if (taken) return ApiReply::Refuse("用户名已被注册");
+        if (!st.ok()) return Busy(st);
         if (inserted) {
             spdlog::info("account registered uid={}", user.uid);
             JUserInfo info;
@@ -152,9 +199,11 @@ ApiReply AccountService::Register(const ApiRequest& req) {
 ApiReply AccountService::Login(const ApiRequest& req) {
     auto name = req.TextField("username");
     if (!name.ok()) return ApiReply::Refuse(name.error());
+    // A name no account can have is refused before anything is counted or stored.
+    if (!ValidUsername(name.value())) return ApiReply::Refuse(MSG_BAD_LOGIN);
     auto pwd = Password(req);
     if (!pwd.ok()) return ApiReply::Refuse(pwd.error());
-    if (auto refused = Throttle(req, name.value())) return *refused;
+    if (auto refused = Throttle(req, AccountBucket("user", name.value()))) return *refused;
     std::optional<UserRow> user;
     auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
         auto u = Store::FindUserByName(tx, name.value());
@@ -174,12 +223,14 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
     if (!type.ok()) return ApiReply::Refuse(type.error());
     auto openid = req.TextField("openid");
     if (!openid.ok()) return ApiReply::Refuse(openid.error());
+    if (!ValidOpenid(openid.value())) return ApiReply::Refuse("field openid is malformed");
     auto token = req.TextField("access_token");
     if (!token.ok()) return ApiReply::Refuse(token.error());
     std::string username = req.Field("username").value_or("");
     std::string nickname = req.Field("nickname").value_or(username);
-    if (Utf16Units(nickname) > 64) nickname = nickname.substr(0, 64);
-    if (auto refused = Throttle(req, "ext:" + openid.value())) return *refused;
+    // At most 64 UTF-16 units, cut before a character that would not fit whole.
+    nickname.resize(Eng::Utf16ToByteOffset(nickname, 64));
+    if (auto refused = Throttle(req, AccountBucket("ext", openid.value()))) return *refused;
     auto who =
         mVerifier ? mVerifier->Verify(static_cast<int>(type.value()), openid.value(), token.value(), username)
                   : Eng::Result<ExternalIdentity>(Eng::Fail("this server accepts no outside login"));
@@ -214,6 +265,14 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
     }
     if (!user) return ApiReply::Refuse("服务器繁忙，请稍后再试", API_BUSY);
     return IssueSession(user->uid, username.empty() ? user->nickname : username, user->nickname, req.now);
+}
+
+bool AccountService::SessionTrusted(const ApiRequest& req) {
+    if (req.uid <= 0 || req.bearer.empty()) return false;
+    std::string cacheKey = std::to_string(req.uid) + ":" + PasswordHasher::TokenHash(req.bearer);
+    std::lock_guard lock(mCacheMutex);
+    auto it = mSessionCache.find(cacheKey);
+    return it != mSessionCache.end() && it->second > req.now;
 }
 
 std::optional<ApiReply> AccountService::Authenticate(const ApiRequest& req) {

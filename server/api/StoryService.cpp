@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 
@@ -160,7 +161,7 @@ StoryService::StoryService(std::shared_ptr<Database> db, std::shared_ptr<const S
 
 ApiReply StoryService::UserData(const ApiRequest& req) {
     JUserData data;
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(roles, OpenRoles(tx, *mRules, req.uid));
         data.openroles = std::move(roles.value());
         return {};
@@ -182,7 +183,7 @@ ApiReply StoryService::NovelInfo(const ApiRequest& req) {
         info.leadrole = std::make_shared<JRoleDataInfo>();
         info.leadrole->roleid = info.roleid;
     }
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(pos, Store::GetPosition(tx, req.uid));
         info.isreading = pos->has_value() ? 1 : 0;
         TRY_ROWS(endings, Store::Endings(tx, req.uid));
@@ -352,20 +353,42 @@ ApiReply StoryService::NextChapter(const ApiRequest& req) {
 }
 
 ApiReply StoryService::AsyncStore(const ApiRequest& req) {
-    auto info = SealedRecord<JReqStoreInfo>(req, "storeinfo", "a saved position");
-    if (!info.ok()) return ApiReply::Refuse(info.error());
+    std::promise<ApiReply> answered;
+    auto reply = answered.get_future();
+    AsyncStore(std::make_shared<ApiRequest>(req),
+               [&answered](ApiReply r) { answered.set_value(std::move(r)); });
+    return reply.get();
+}
+
+void StoryService::AsyncStore(std::shared_ptr<const ApiRequest> req, std::function<void(ApiReply)> done) {
+    auto info = SealedRecord<JReqStoreInfo>(*req, "storeinfo", "a saved position");
+    if (!info.ok()) return done(ApiReply::Refuse(info.error()));
     const RuleChapter* chapter = mRules->Chapter(info->chapterid);
-    if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(info->chapterid));
+    if (!chapter) return done(ApiReply::Refuse("unknown chapter " + std::to_string(info->chapterid)));
     if (!chapter->HasItem(info->conid)) {
-        return ApiReply::Refuse("item " + std::to_string(info->conid) + " is not in chapter " +
-                                std::to_string(info->chapterid));
+        return done(ApiReply::Refuse("item " + std::to_string(info->conid) + " is not in chapter " +
+                                     std::to_string(info->chapterid)));
     }
-    Refusal refusal;
-    auto st = mDb->TransactGrouped(InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) {
-        return Store::SetPosition(tx, req.uid, PositionRow{chapter->chapterid, info->conid}, req.now);
-    }));
-    if (auto bad = Failed(st, refusal)) return *bad;
-    return ApiReply::Ok("null");
+    // The save waits in the writer queue; nothing of this call's stack is used after it returns.
+    int64_t uid = req->uid;
+    int64_t now = req->now;
+    PositionRow pos{chapter->chapterid, info->conid};
+    auto refusal = std::make_shared<Refusal>();
+    auto body = [uid, now, pos, refusal](DbTx& tx) -> Eng::Status {
+        auto saved = Store::SetPositionInOpenChapter(tx, uid, pos, now);
+        if (!saved.ok()) return Eng::Fail(saved.error());
+        refusal->msg = saved.value() ? "" : MSG_NOT_OPENED;  // a retried batch runs the body again
+        return {};
+    };
+    size_t bytes = 64;
+    for (const auto& [k, v] : req->form) bytes += k.size() + v.size();
+    mDb->SubmitWrite(
+        std::move(body),
+        [refusal, done = std::move(done)](Eng::Status st) {
+            if (auto bad = Failed(st, *refusal)) return done(*bad);
+            done(ApiReply::Ok("null"));
+        },
+        bytes, uid, /*oneStatement=*/true);
 }
 
 // ---- choices and checks ----
@@ -454,8 +477,9 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
         return ApiReply::Refuse("unknown role " + std::to_string(roleid.value()));
     }
     const RuleRoleCheck* rule = chapter->RoleCheck(static_cast<int>(conid.value()));
-    if (kind == eConType::ChangeCharacter101 && (!rule || rule->type != eConType::ChangeCharacter101)) {
-        return ApiReply::Refuse("item " + std::to_string(conid.value()) + " renames no role");
+    if (!rule || rule->type != kind) {
+        return ApiReply::Refuse("item " + std::to_string(conid.value()) +
+                                (kind == eConType::ChangeCharacter101 ? " renames no role" : " restores no role"));
     }
     if (rule && rule->roleid != roleid.value()) return ApiReply::Refuse("item names another role");
     std::vector<std::shared_ptr<JRoleName>> roles;
@@ -490,22 +514,35 @@ ApiReply StoryService::UnlockRole(const ApiRequest& req) {
         return ApiReply::Refuse("field roleids must be a JSON array");
     std::vector<int> asked;
     for (const auto& v : parsed) {
-        if (!v.is_number_integer()) return ApiReply::Refuse("field roleids must hold integers");
-        int id = v.get<int>();
+        // Ids are 31-bit: a wider number is refused, never wrapped onto a real role.
+        bool fits = v.is_number_unsigned()
+                        ? v.get<uint64_t>() <= INT32_MAX
+                        : v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() <= INT32_MAX;
+        if (!fits) return ApiReply::Refuse("field roleids must hold role ids");
+        int id = static_cast<int>(v.get<int64_t>());
         // Ids the story does not know are not roles anyone can unlock.
         if (mRules->Role(id) && std::find(asked.begin(), asked.end(), id) == asked.end()) asked.push_back(id);
     }
-    std::vector<int> fresh;
-    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
-        fresh.clear();
-        for (int id : asked) {
-            TRY_ROWS(added, Store::AddRole(tx, req.uid, id));
-            if (added.value()) fresh.push_back(id);
-        }
-        return {};
-    });
-    if (!st.ok()) return Busy(st);
-    return ApiReply::Ok(IntList(fresh));
+    // Roles come on stage at an item the player is reading: the item must be in a chapter
+    // the player has opened.
+    const RuleChapter* chapter = mRules->Chapter(static_cast<int>(chapterid.value()));
+    if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(chapterid.value()));
+    if (!chapter->HasItem(static_cast<int>(conid.value()))) {
+        return ApiReply::Refuse("item " + std::to_string(conid.value()) + " is not in chapter " +
+                                std::to_string(chapter->chapterid));
+    }
+    Refusal refusal;
+    auto st =
+        mDb->Transact(true, InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) -> Eng::Status {
+                          for (int id : asked) {
+                              TRY_ROWS(added, Store::AddRole(tx, req.uid, id));
+                          }
+                          return {};
+                      }));
+    if (auto bad = Failed(st, refusal)) return *bad;
+    // Every asked role the story knows is unlocked now, whether or not it was before: a
+    // client that records the answer then holds them all and does not ask again.
+    return ApiReply::Ok(IntList(asked));
 }
 
 ApiReply StoryService::UnlockedRoles(const ApiRequest& req) {
@@ -528,9 +565,17 @@ ApiReply StoryService::CollectProp(const ApiRequest& req) {
     if (!prop) return ApiReply::Refuse("unknown prop " + std::to_string(proid.value()));
     if (prop->sceneid != sceneid.value())
         return ApiReply::Refuse("prop is not in scene " + std::to_string(sceneid.value()));
-    auto st = mDb->Transact(
-        true, [&](DbTx& tx) { return Store::AddProp(tx, req.uid, prop->proid, prop->sceneid, req.now); });
-    if (!st.ok()) return Busy(st);
+    // Props are found while reading: a player who has opened no chapter has found none.
+    Refusal refusal;
+    auto st = mDb->Transact(true, [&](DbTx& tx) -> Eng::Status {
+        TRY_ROWS(opened, Store::OpenedChapters(tx, req.uid));
+        if (opened->empty()) {
+            refusal.msg = "no chapter opened yet";
+            return {};
+        }
+        return Store::AddProp(tx, req.uid, prop->proid, prop->sceneid, req.now);
+    });
+    if (auto bad = Failed(st, refusal)) return *bad;
     return ApiReply::Ok("null");
 }
 

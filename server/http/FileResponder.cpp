@@ -19,10 +19,38 @@ HttpServerResponse Plain(int status, std::string body) {
     return res;
 }
 
-bool ParseInt(std::string_view s, int64_t& out) {
+// A byte position: decimal digits only; a value past int64 saturates (ranges clamp it).
+bool ParsePosition(std::string_view s, int64_t& out) {
     if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && out >= 0;
+    out = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        int d = c - '0';
+        out = out > (INT64_MAX - d) / 10 ? INT64_MAX : out * 10 + d;
+    }
+    return true;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// If-None-Match: "*" or a list of entity tags, compared weakly (a W/ prefix is ignored).
+bool NoneMatchHolds(std::string_view header, std::string_view etag) {
+    while (!header.empty()) {
+        size_t comma = header.find(',');
+        std::string_view tag = Eng::Trim(header.substr(0, comma));
+        header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
+        if (tag.substr(0, 2) == "W/") tag.remove_prefix(2);
+        if (tag == "*" || tag == etag) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -56,7 +84,7 @@ HttpServerResponse FileResponder::Answer(const HttpServerRequest& request, std::
     res.headOnly = head;
 
     std::string inm = request.Header("If-None-Match");
-    if (!inm.empty() && (Eng::Trim(inm) == etag || Eng::Trim(inm) == "*")) {
+    if (!inm.empty() && NoneMatchHolds(inm, etag)) {
         res.status = 304;
         res.headOnly = true;
         return res;
@@ -70,7 +98,7 @@ HttpServerResponse FileResponder::Answer(const HttpServerRequest& request, std::
     if (range.empty()) return res;
 
     std::string_view spec = Eng::Trim(range);
-    if (spec.substr(0, 6) != "bytes=" || spec.find(',') != std::string_view::npos) {
+    if (!EqualsNoCase(spec.substr(0, 6), "bytes=") || spec.find(',') != std::string_view::npos) {
         return res;  // other units and multiple ranges: the whole file
     }
     spec.remove_prefix(6);
@@ -81,19 +109,21 @@ HttpServerResponse FileResponder::Answer(const HttpServerRequest& request, std::
     int64_t first = 0;
     int64_t last = size - 1;
     bool valid = true;
+    bool empty = false;  // a well-formed range that selects no byte
     if (a.empty()) {
         int64_t suffix = 0;  // "bytes=-N": the last N bytes
-        valid = ParseInt(b, suffix) && suffix > 0;
+        valid = ParsePosition(b, suffix);
+        empty = valid && suffix == 0;
         if (valid) first = suffix >= size ? 0 : size - suffix;
     } else {
-        valid = ParseInt(a, first);
+        valid = ParsePosition(a, first);
         if (valid && !b.empty()) {
-            valid = ParseInt(b, last) && last >= first;
+            valid = ParsePosition(b, last) && last >= first;
             if (valid && last > size - 1) last = size - 1;
         }
     }
     if (!valid) return res;  // a malformed header is ignored
-    if (first >= size) {
+    if (empty || first >= size) {
         auto bad = Plain(416, "range not satisfiable");
         bad.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
         bad.headers.emplace_back("ETag", etag);

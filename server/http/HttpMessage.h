@@ -24,6 +24,7 @@ struct HttpServerRequest {
     std::string body;           // the whole body (bounded by the server's body limit)
     std::string peer;           // remote address without port
     bool bodyTooLarge = false;  // the body passed the limit; `body` is then empty
+    bool bodyRefused = false;   // the server held too many bodies to read this one; `body` is empty
 
     // First header with this name, compared without regard to ASCII case; "" when absent.
     std::string Header(std::string_view name) const;

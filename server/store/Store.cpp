@@ -30,9 +30,29 @@ Eng::Result<std::optional<UserRow>> OneUser(Eng::Result<SqlRows> r) {
 
 }  // namespace
 
+std::string Store::NameKey(std::string_view username) {
+    std::string key(username);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
 Eng::Result<std::optional<UserRow>> Store::FindUserByName(DbTx& tx, const std::string& username) {
-    return OneUser(
-        tx.Run("SELECT uid, username, pwhash, nickname FROM users WHERE username = ?", {username}));
+    auto exact =
+        OneUser(tx.Run("SELECT uid, username, pwhash, nickname FROM users WHERE username = ?", {username}));
+    if (!exact.ok() || exact->has_value()) return exact;
+    return OneUser(tx.Run(
+        "SELECT u.uid, u.username, u.pwhash, u.nickname FROM user_name_keys k JOIN users u ON u.uid = k.uid "
+        "WHERE k.name_key = ?",
+        {NameKey(username)}));
+}
+
+Eng::Result<bool> Store::InsertNameKey(DbTx& tx, const std::string& username, int64_t uid) {
+    auto r = tx.Run(
+        "INSERT INTO user_name_keys (name_key, uid) VALUES (?, ?) ON CONFLICT DO NOTHING RETURNING uid",
+        {NameKey(username), uid});
+    if (!r.ok()) return Eng::Fail(r.error());
+    return !r->empty();
 }
 
 Eng::Result<std::optional<UserRow>> Store::FindUser(DbTx& tx, int64_t uid) {
@@ -119,6 +139,18 @@ Eng::Status Store::SetPosition(DbTx& tx, int64_t uid, PositionRow pos, int64_t n
                 "ON CONFLICT (uid) DO UPDATE SET chapterid = excluded.chapterid, conid = excluded.conid, "
                 "updated_at = excluded.updated_at",
                 {uid, I{pos.chapterid}, I{pos.conid}, now});
+}
+
+Eng::Result<bool> Store::SetPositionInOpenChapter(DbTx& tx, int64_t uid, PositionRow pos, int64_t now) {
+    auto r = tx.Run(
+        "INSERT INTO positions (uid, chapterid, conid, updated_at) "
+        "SELECT CAST(? AS BIGINT), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS BIGINT) "
+        "WHERE EXISTS (SELECT 1 FROM opened_chapters WHERE uid = ? AND chapterid = ?) "
+        "ON CONFLICT (uid) DO UPDATE SET chapterid = excluded.chapterid, conid = excluded.conid, "
+        "updated_at = excluded.updated_at RETURNING uid",
+        {uid, I{pos.chapterid}, I{pos.conid}, now, uid, I{pos.chapterid}});
+    if (!r.ok()) return Eng::Fail(r.error());
+    return !r->empty();
 }
 
 Eng::Status Store::ClearPosition(DbTx& tx, int64_t uid) {

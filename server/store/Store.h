@@ -51,8 +51,14 @@ struct RoleNameRow {
 
 class Store {
 public:
-    // Accounts.
+    // Accounts. Names match without regard to ASCII case: the account of exactly this
+    // spelling (accounts from before that rule may differ only in case), else the one whose
+    // name key (the name in lower case) it has.
     static Eng::Result<std::optional<UserRow>> FindUserByName(DbTx& tx, const std::string& username);
+    // The name key of an account name: ASCII letters in lower case.
+    static std::string NameKey(std::string_view username);
+    // Claims the name key of `username` for `uid`; false when another account holds it.
+    static Eng::Result<bool> InsertNameKey(DbTx& tx, const std::string& username, int64_t uid);
     static Eng::Result<std::optional<UserRow>> FindUser(DbTx& tx, int64_t uid);
     // False when the uid or the name is taken.
     static Eng::Result<bool> InsertUser(DbTx& tx, const UserRow& user, int64_t now);
@@ -78,6 +84,9 @@ public:
     // Reading position.
     static Eng::Result<std::optional<PositionRow>> GetPosition(DbTx& tx, int64_t uid);
     static Eng::Status SetPosition(DbTx& tx, int64_t uid, PositionRow pos, int64_t now);
+    // SetPosition only while the player has the position's chapter open (one statement, for
+    // the save path); false when the chapter is not open and nothing was written.
+    static Eng::Result<bool> SetPositionInOpenChapter(DbTx& tx, int64_t uid, PositionRow pos, int64_t now);
     static Eng::Status ClearPosition(DbTx& tx, int64_t uid);
 
     // Opened chapters.

@@ -9,7 +9,7 @@
 #include "src/core/UIIOCPanel.h"
 #include "src/core/shell/ShellUI.h"
 #include "src/data/JReqStoreInfo.h"
-#include "src/reading/ReadApi.h"
+#include "src/net/Api.h"
 
 using Qel::JLog;
 
@@ -81,7 +81,7 @@ void AsyncProgressHelper::StartToAsync(bool needCheckTime, bool showSucToast) {
     const int conid = bean->conid;
     JLog::I("开始同步存档, conid:" + std::to_string(conid));
     std::shared_ptr<bool> alive = mAlive;
-    panel->Request(Qel::ReadApi::CMD_ASYNC_STORE, [&](Qel::MsgNetHttp& msg) {
+    panel->Request(Qel::Api::CMD_ASYNC_STORE, [&](Qel::MsgNetHttp& msg) {
         msg.AddEncrypData(info, "storeinfo");
         msg.SetActionSuc<void>(
             [this, alive, conid, showSucToast](std::shared_ptr<void>) {

@@ -11,6 +11,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/images/Image.h"
 #include "engine/ui/selectables/Button.h"
+#include "src/core/Ana.h"
+#include "src/core/EventAna.h"
 #include "src/core/EventUI.h"
 #include "src/core/ExtUtils.h"
 #include "src/core/JLog.h"
@@ -19,13 +21,12 @@
 #include "src/core/shell/ShellUI.h"
 #include "src/data/JConInfo.h"
 #include "src/data/JOptionResult.h"
+#include "src/net/Api.h"
 
 namespace Qel {
 
 namespace {
 constexpr const char* TAG = "PanelReadOption";
-// The server command that records a choice and answers what it leads to.
-constexpr int CMD_COMMIT_OPTION = 2205;
 
 int HashId(const void* p) {
     return static_cast<int>(std::hash<const void*>{}(p));
@@ -152,7 +153,7 @@ void PanelReadOption::CommitOption(const JOption& option) {
     const int chapterId = mMsg->ChapterId;
     const int conId = mMsg->Con->conid;
     Eng::Ref<PanelReadOption> self(this);
-    Request(CMD_COMMIT_OPTION, [&](MsgNetHttp& req) {
+    Request(Api::CommitOption, [&](MsgNetHttp& req) {
         req.AddBussionInfo("chapterid", chapterId)
             .AddBussionInfo("conid", conId)
             .AddBussionInfo("opid", option.opid)
@@ -170,6 +171,9 @@ void PanelReadOption::CommitOption(const JOption& option) {
                 if (self) ShowErrorToast(code, msg);
             });
     });
+    Ana::OnEvent(EventAna::EVENT_CHOOSE_OPTION, {{EventAna::PROPERTY_CHAPTERID, std::to_string(chapterId)},
+                                                 {EventAna::PROPERTY_CONID, std::to_string(conId)},
+                                                 {EventAna::PROPERTY_OPID, std::to_string(option.opid)}});
 }
 
 }  // namespace Qel

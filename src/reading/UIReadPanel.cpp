@@ -25,6 +25,7 @@
 #include <cctype>
 
 #include "engine/app/App.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Time.h"
 #include "engine/core/tween/Tween.h"
 #include "engine/io/KeyValueStore.h"
@@ -38,10 +39,13 @@
 #include "engine/ui/images/Image.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Toggle.h"
+#include "src/core/Ana.h"
+#include "src/core/EventAna.h"
 #include "src/core/EventBus.h"
 #include "src/core/EventUI.h"
 #include "src/core/ExtUtils.h"
 #include "src/core/GlobalGameData.h"
+#include "src/core/GromoreUtils.h"
 #include "src/core/JLog.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/QelUtils.h"
@@ -49,6 +53,7 @@
 #include "src/core/UIManager.h"
 #include "src/core/UIMsg.h"
 #include "src/core/panels/IPanoramaGameRoot.h"
+#include "src/core/panels/IReadPanoramaMode.h"
 #include "src/core/panels/UIHomePanelData.h"
 #include "src/core/panels/UIPhonePanelData.h"
 #include "src/core/panels/UIPicturePanelData.h"
@@ -59,6 +64,7 @@
 #include "src/data/JRoleName.h"
 #include "src/data/PackageReader.h"
 #include "src/data/ReqNextChapter.h"
+#include "src/net/Api.h"
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/PaneReadEffect.h"
 #include "src/reading/PaneReadEffectAddon.h"
@@ -70,9 +76,6 @@
 #include "src/reading/PanelReadSetting.h"
 #include "src/reading/PanelSpine.h"
 #include "src/reading/PanelWBEffect.h"
-#include "src/reading/ReadAd.h"
-#include "src/reading/ReadAna.h"
-#include "src/reading/ReadApi.h"
 #include "src/reading/TypewriterText.h"
 #include "src/res/LocalTextRes.h"
 #include "src/res/ResQFCacheFileHelper.h"
@@ -160,19 +163,6 @@ std::string WeatherName(eWeatherType t) {
             return "TYPE_RAINSTORM_SLOW";
     }
     return std::to_string(static_cast<int>(t));
-}
-
-std::string FinishName(eFinishType t) {
-    switch (t) {
-        case eFinishType::FINISH_TYPE_PAUSE:
-            return "暂时结局";
-        case eFinishType::FINISH_TYPE_BRANCH:
-            return "支线结局";
-        case eFinishType::FINISH_TYPE_ALL:
-            return "大结局";
-        default:
-            return "";
-    }
 }
 
 std::string FinishTypeName(eFinishType t) {
@@ -278,6 +268,19 @@ void UIReadPanel::SetPanelContActive(bool active) {
 
 // [SECTION] Panel lifecycle
 
+// The Escape key's question, answered by the open reading panel.
+class UIReadPanel::PanoramaModeAnswer final : public IReadPanoramaMode {
+public:
+    explicit PanoramaModeAnswer(UIReadPanel* panel) : mPanel(panel) {}
+    bool IsPanoramaMode() const override {
+        const UIReadPanel* panel = mPanel.Get();
+        return panel && panel->IsPanoramaMode();
+    }
+
+private:
+    Eng::Ref<UIReadPanel> mPanel;  // the panel that installed it
+};
+
 UIReadPanel::UIReadPanel() = default;
 UIReadPanel::~UIReadPanel() = default;
 
@@ -311,6 +314,8 @@ void UIReadPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
                   [this](int, const EventBus::Params&) { ShowWeather(mOpenWeather); });
 
     mAsyncHelper = std::make_unique<AsyncProgressHelper>(this);
+    mPanoramaAnswer = std::make_shared<PanoramaModeAnswer>(this);
+    IReadPanoramaMode::Install(mPanoramaAnswer);
 
     Eng::Ref<UIReadPanel> self(this);
     if (mBtnNext)
@@ -517,7 +522,8 @@ std::shared_ptr<JChapterMap> UIReadPanel::FindChapter(std::optional<int> chapter
     std::shared_ptr<JChapterMap> chapter;
     if (maps && chapterId) chapter = maps->ChapterContainer().TryGetData(*chapterId);
     if (!chapter) {
-        ReadAna::OnEvent("#chapterInfoEmpty", {{"#chapterid", chapterId ? std::to_string(*chapterId) : ""}});
+        Ana::OnEvent(EventAna::EVENT_CHAPTERINFO_EMPTY,
+                     {{EventAna::PROPERTY_CHAPTERID, chapterId ? std::to_string(*chapterId) : ""}});
         JLog::E("章节信息为空");
         ShowDataError("章节信息");
     }
@@ -806,7 +812,9 @@ Eng::Routine UIReadPanel::DoContentJob(std::shared_ptr<JConInfo> item) {
                 const bool opened = p->OpenOrSkip(UIRunGamePanelData::PanelName, data);
                 p->ClearWeather(p->mOpenWeather);
                 p->CheckClearNextBack();
-                if (!opened) p->GoOnAtOnce();
+                // Only while the walk still waits on this item: a late curtain must not
+                // skip what came meanwhile (a choice).
+                if (!opened && p->mCurrCont == item) p->GoOnAtOnce();
             };
             ShowTransition(whenBlack, eTranType::Black, false);
             // Without a curtain there is nothing to wait for.
@@ -1216,7 +1224,7 @@ void UIReadPanel::UnlockRole(const std::shared_ptr<JRoledata>& roledata) {
     if (ids.empty()) return;
     const int conid = mCurrCont ? mCurrCont->conid : 0;
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_UNLOCK_ROLE, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_UNLOCK_ROLE, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("roleids", JoinInts(ids));
         msg.AddBussionInfo("conid", conid);
         msg.AddBussionInfo("chapterid", chapterid);
@@ -1233,7 +1241,7 @@ void UIReadPanel::UnlockRole(const std::shared_ptr<JRoledata>& roledata) {
 void UIReadPanel::DOCheckBranch(std::shared_ptr<JConInfo> item) {
     if (mBtnNext) mBtnNext->node()->SetActive(false);
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_BRANCH_CHECK, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_BRANCH_CHECK, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("chapterid", chapterid);
         msg.AddBussionInfo("conid", item->conid);
         msg.SetActionSuc<JStartRead>(
@@ -1257,7 +1265,7 @@ void UIReadPanel::DOCheckBranch(std::shared_ptr<JConInfo> item) {
 
 void UIReadPanel::DOReplaceRoleName(std::shared_ptr<JConInfo> item) {
     const int chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
-    Request(ReadApi::CMD_ROLE_CHECK, [&](MsgNetHttp& msg) {
+    Request(Api::CMD_ROLE_CHECK, [&](MsgNetHttp& msg) {
         msg.AddBussionInfo("chapterid", chapterid);
         msg.AddBussionInfo("type", static_cast<int>(item->type));
         msg.AddBussionInfo("roleid", item->roleid);
@@ -1311,7 +1319,7 @@ void UIReadPanel::ShowPanorama(std::shared_ptr<JConInfo> item, std::function<voi
         if (ShowBody) ShowBody->SetColor(Eng::Color{0, 0, 0, 1});
         SetPanoramaMode(false);
         MsgCenter::Instance().SendMsg(EventUI::HideTransition);
-        GoOnAtOnce();
+        if (mCurrCont == item) GoOnAtOnce();
         return;
     }
     root->ShowPanel(item->extinfo ? item->extinfo->sceneid : 0, std::move(loadDone));
@@ -1374,12 +1382,13 @@ void UIReadPanel::GetNextChapterInfo() {
     req.chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
     JLog::I("请求下一章接口：" + std::to_string(req.chapterid) + "," + req.time);
     const int chapterid = req.chapterid;
-    Request(ReadApi::NextChapter, [&](MsgNetHttp& msg) {
+    Request(Api::NextChapter, [&](MsgNetHttp& msg) {
         msg.AddEncrypData(req);
         msg.SetActionSuc<JStartRead>(
             [this](std::shared_ptr<JStartRead> answer) { DOShowNextChapterInfo(answer); });
         msg.SetActionFail([chapterid](int code, const std::string& message) {
-            ReadAna::OnEvent("#nextChapterError", {{"#msg", message}, {"#chapterid", chapterid}});
+            Ana::OnEvent(EventAna::EVENT_NEXT_CHATPTER_ERROR,
+                         {{EventAna::PROPERTY_MSG, message}, {EventAna::PROPERTY_CHAPTERID, chapterid}});
             ShowToast(std::to_string(code) + ":" + message);
         });
     });
@@ -1412,10 +1421,11 @@ void UIReadPanel::DOShowNextChapterInfo(std::shared_ptr<JStartRead> answer) {
     }
 
     const eFinishType finish = answer ? answer->finishtype : eFinishType::None;
-    const std::string name = FinishName(finish);
-    ReadAna::OnEvent("#ending",
-                     {{"#chapterid", mCurrChapterInfo ? std::to_string(mCurrChapterInfo->chapterid) : ""},
-                      {"#msg", name}});
+    const std::string name = EventAna::EndingMsg(static_cast<int>(finish));
+    Ana::OnEvent(
+        EventAna::EVENT_ENDING,
+        {{EventAna::PROPERTY_CHAPTERID, mCurrChapterInfo ? std::to_string(mCurrChapterInfo->chapterid) : ""},
+         {EventAna::PROPERTY_MSG, name}});
     if (mCurrChapterInfo && mCurrChapterInfo->extdata) {
         const JChapterMapExt& ext = *mCurrChapterInfo->extdata;
         if (!ext.achKey.empty()) {
@@ -1455,32 +1465,39 @@ void UIReadPanel::ReadyPlayAd(const std::string& chapterId, std::function<void()
     ShowToast("即将进入广告，结束后解锁下一章~", AD_TOAST_SECONDS);
     ShowMask();
     Eng::Ref<UIReadPanel> self(this);
-    ReadAd::Callbacks callbacks;
-    callbacks.sucCallback = [adDoneAction]() {
+    // The ad SDK may call back on its own threads: every notification is posted to the
+    // main thread before it touches the screens.
+    auto info = std::make_shared<GroMoreInfo>();
+    info->codeId = chapterId;
+    info->sucCallback = [adDoneAction]() {
         JLog::I("广告播放完毕成功回调");
-        HideMask();
-        if (adDoneAction) adDoneAction();
-    };
-    callbacks.showCallback = []() {
-        JLog::I("广告开始播放完毕回调");
-        HideMask();
-    };
-    callbacks.failCallback = [self, chapterId, adDoneAction](int code, const std::string& message) {
-        JLog::I("广告播放完毕失败回调:" + std::to_string(code) + "," + message);
-        HideMask();
-        JLog::E("广告获取失败，重新播放");
-        ShowPopup([&](UIPopupCommonData& d) {
-            d.Content = "播放广告失败:" + std::to_string(code) + message;
-            d.ShowBtnLeft = false;
-            d.ClickEmptyCanHide = false;
-            d.BtnRightText = "重试";
-            d.ActionBtnRightClick = [self, chapterId, adDoneAction]() {
-                JLog::I("重新加载广告");
-                if (auto* p = self.Get()) p->ReadyPlayAd(chapterId, adDoneAction);
-            };
+        Eng::MainThreadQueue::Post([adDoneAction]() {
+            HideMask();
+            if (adDoneAction) adDoneAction();
         });
     };
-    ReadAd::LoadAd(chapterId, std::move(callbacks));
+    info->showCallback = []() {
+        JLog::I("广告开始播放完毕回调");
+        Eng::MainThreadQueue::Post([]() { HideMask(); });
+    };
+    info->failCallback = [self, chapterId, adDoneAction](int code, const std::string& message) {
+        JLog::I("广告播放完毕失败回调:" + std::to_string(code) + "," + message);
+        Eng::MainThreadQueue::Post([self, chapterId, adDoneAction, code, message]() {
+            HideMask();
+            JLog::E("广告获取失败，重新播放");
+            ShowPopup([&](UIPopupCommonData& d) {
+                d.Content = "播放广告失败:" + std::to_string(code) + message;
+                d.ShowBtnLeft = false;
+                d.ClickEmptyCanHide = false;
+                d.BtnRightText = "重试";
+                d.ActionBtnRightClick = [self, chapterId, adDoneAction]() {
+                    JLog::I("重新加载广告");
+                    if (auto* p = self.Get()) p->ReadyPlayAd(chapterId, adDoneAction);
+                };
+            });
+        });
+    };
+    GromoreUtils::Instance().LoadAd(chapterId, info);
 }
 
 void UIReadPanel::SaveAdChapter(int chapterId) {
@@ -1508,9 +1525,10 @@ void UIReadPanel::AnaReadDuration() {
     auto it = mReadingMap.find(mCurrChapterInfo->chapterid);
     if (it == mReadingMap.end() || it->second <= 0) return;
     const int duration = static_cast<int>(Eng::Time::time() - it->second);
-    ReadAna::OnEvent("#readReadDuration", {{"#isbranch", mCurrChapterInfo->pchapterid > 0 ? "1" : "0"},
-                                           {"#chapterid", std::to_string(mCurrChapterInfo->chapterid)},
-                                           {"#duration", std::to_string(duration)}});
+    Ana::OnEvent(EventAna::EVENT_READ_DURATION,
+                 {{EventAna::PROPERTY_ISBRANCH, std::string(mCurrChapterInfo->pchapterid > 0 ? "1" : "0")},
+                  {EventAna::PROPERTY_CHAPTERID, std::to_string(mCurrChapterInfo->chapterid)},
+                  {EventAna::PROPERTY_DURATION, duration}});
     JLog::I("统计章节" + std::to_string(mCurrChapterInfo->chapterid) + "阅读时长：" +
             std::to_string(it->second));
 }
@@ -1582,6 +1600,9 @@ void UIReadPanel::OnClose() {
 void UIReadPanel::OnDestroy() {
     *mAlive = false;
     if (Eng::App* app = Eng::App::Current(); app && mPauseHandle) app->RemovePauseListener(mPauseHandle);
+    if (mPanoramaAnswer && IReadPanoramaMode::Current() == mPanoramaAnswer.get())
+        IReadPanoramaMode::Install(nullptr);
+    mPanoramaAnswer = nullptr;
     mPauseHandle = 0;
     CloseDuties();
     UIIOCPanel::OnDestroy();

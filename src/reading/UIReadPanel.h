@@ -113,7 +113,9 @@ public:
     void ShowNext() override;
     void JumpCont(const JumpInfo& jumpInfo);
     int GetNextContID() const override;
-    bool IsPanoramaMode() const override { return mPanoramaMode; }
+    // A panorama scene is shown instead of the reading views (the answer of
+    // IReadPanoramaMode while this panel is open).
+    bool IsPanoramaMode() const { return mPanoramaMode; }
     void OnHoldTest();
     // The item being shown with its chapter filled in (for the pause menu).
     std::shared_ptr<JConInfo> CurrentConInfo() const;
@@ -275,7 +277,9 @@ private:
     Eng::Node* mPanoramaRoot = nullptr;                  // the scene root instance under the background layer
     bool mDuitiesDone = false;                           // the closing duties ran
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // cleared on destruction
-    int mPauseHandle = 0;                                         // the application pause listener (0: none)
+    class PanoramaModeAnswer;
+    std::shared_ptr<PanoramaModeAnswer> mPanoramaAnswer;  // installed as the IReadPanoramaMode answer
+    int mPauseHandle = 0;                                 // the application pause listener (0: none)
 };
 
 }  // namespace Qel

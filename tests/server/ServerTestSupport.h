@@ -38,6 +38,15 @@ HttpReply HttpCall(const std::string& method, const std::string& url, const std:
 // A random loopback address other than 127.0.0.1, for a caller that counts on its own.
 std::string UniqueLoopbackAddress();
 
+// Raw TCP for what an HTTP client library would not send: a blocking socket connected to
+// 127.0.0.1:port (receive buffer `receiveBuffer` bytes when > 0, receives time out after
+// 10 s), or -1.
+int RawConnect(int port, int receiveBuffer = 0);
+bool SendAll(int fd, const std::string& data);
+// Receives until `stop` has arrived (or the peer closes or times out when `stop` is empty or
+// never comes); returns everything received.
+std::string ReceiveUntil(int fd, const std::string& stop);
+
 // The query string the game sends for `cmd` (twelve common parameters, in their order).
 std::string CommonQuery(int cmd, int64_t uid, int versionCode = 10);
 

@@ -197,15 +197,16 @@ TEST_P(StoryTest, RefusesCommandsOutsideTheStoryOrThePlayersReach) {
     ExpectAt(StartRead(p), 101, 0);      // nothing of the above moved the position
 }
 
-TEST_P(StoryTest, UnlockRoleAnswersOnlyNewRoles) {
+TEST_P(StoryTest, UnlockRoleAnswersEveryAskedRoleNowUnlocked) {
     Player p = NewPlayer();
     EXPECT_EQ(Call(2245, {}, &p)["data"], Json::parse("[]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
+    StartRead(p);
+    EXPECT_EQ(Call(2240, {{"roleids", "[2]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
               Json::parse("[2]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
-              Json::parse("[1]"));
-    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1"}, {"chapterid", "101"}}, &p)["data"],
-              Json::parse("[]"));
+    EXPECT_EQ(Call(2240, {{"roleids", "[1,2]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
+              Json::parse("[1,2]"));
+    EXPECT_EQ(Call(2240, {{"roleids", "[2,1,77]"}, {"conid", "1001"}, {"chapterid", "101"}}, &p)["data"],
+              Json::parse("[2,1]"));
     EXPECT_EQ(Call(2245, {}, &p)["data"], Json::parse("[1,2]"));
     EXPECT_EQ(StartRead(p)["data"]["unlockrole"], Json::parse("[1,2]"));
     Call(2160, {{"sceneid", "50"}, {"proid", "502"}}, &p);

@@ -1,4 +1,5 @@
-// The data of the pause menu: what the opener wants to hear of its showing and closing.
+// UIEscPanelData: the pause menu's data: callbacks around its slide and whether it was
+// opened over a panorama scene (the desktop's Escape key).
 #pragma once
 
 #include <functional>
@@ -11,9 +12,9 @@ class UIEscPanelData : public Eng::UIPanelData {
 public:
     static constexpr const char* PanelName = "UIEscPanel";  // the panel it opens
 
-    std::function<void()> OnStartShow;  // the menu starts showing (may be null)
-    std::function<void()> OnStartHide;  // the menu starts hiding (may be null)
-    std::function<void()> OnClose;      // the menu closed (may be null)
+    std::function<void()> OnStartShow;  // the menu starts sliding in; may be empty
+    std::function<void()> OnStartHide;  // the menu starts sliding out; may be empty
+    std::function<void()> OnClose;      // the menu closed; may be empty
     bool FromPanorama = false;          // opened over a panorama scene
 };
 

@@ -1,6 +1,6 @@
 // The reading panel as the other screens see it: its data record (where to start and the
-// roles already unlocked) and the questions and calls they make on an open reading panel
-// (the pause key asks whether a panorama is shown; the jump screen and the games go on).
+// roles already unlocked) and the calls they make on an open reading panel (the picture,
+// video and game screens go on). Whether it shows a panorama is IReadPanoramaMode.
 #pragma once
 
 #include <memory>
@@ -21,8 +21,6 @@ public:
 class IReadPanel {
 public:
     virtual ~IReadPanel() = default;
-    // Whether a panorama scene is shown instead of the reading views.
-    virtual bool IsPanoramaMode() const = 0;
     // Go on to the next item.
     virtual void ShowNext() = 0;
     // Id of the item after the current one; 0 when there is none.

@@ -7,6 +7,7 @@
 #include "engine/ui/images/Image.h"
 #include "engine/ui/layout/HorizontalLayoutGroup.h"
 #include "src/core/QelUtils.h"
+#include "src/core/StartupHooks.h"
 #include "src/data/JConInfo.h"
 #include "src/data/JRoleMap.h"
 #include "src/data/JRoleName.h"
@@ -114,6 +115,27 @@ TEST_F(PanelContTest, TypingEndsWithDoneOnceAndAnEmptyLineHidesTheBox) {
     EXPECT_FALSE(cont->mIvContBack->node()->ActiveSelf());
     RunFor(1.0f);
     EXPECT_EQ(done, 2) << "an empty line never calls done";
+}
+
+}  // namespace
+}  // namespace QelTest
+
+namespace QelTest {
+namespace {
+
+TEST_F(PanelContTest, TheStartUpTypingDelayTimesEveryLine) {
+    // Start-up hands the settings' typing delay to the text box through its hook.
+    ASSERT_TRUE(Qel::StartupHooks::Get().SetTextSpeed);
+    Qel::StartupHooks::Get().SetTextSpeed(30);
+    EXPECT_EQ(Qel::PanelCont::TextSpeed, 30);
+    auto line = Item(0, 0, "一二三四五六七八九十");
+    EXPECT_FLOAT_EQ(Qel::PanelCont::GetPlayDuration(*line), 0.3f);
+    int done = 0;
+    cont->ShowCont(*line, Qel::PanelCont::GetPlayDuration(*line), [&] { ++done; });
+    RunFor(0.35f);
+    EXPECT_EQ(done, 0) << "10 characters + the 3-character edge at 33 per second";
+    RunFor(0.1f);
+    EXPECT_EQ(done, 1);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The option panel: one button per option with the entry animation, the countdown that
-// commits the first option, the commit's fields, success (the result message, the panel
-// hides and its buttons go) and failure (the error toast, the options stay).
+// The option panel without a server: one button per option with the entry animation, and
+// a commit that cannot be sent (no network service yet) showing the error toast while the
+// options and the countdown stay. The commit against the server: OptionCommitServerTest.
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "engine/core/tween/TweenManager.h"
 #include "engine/scene/CanvasGroup.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
@@ -13,8 +12,6 @@
 #include "engine/ui/selectables/Button.h"
 #include "src/core/EventUI.h"
 #include "src/core/IMsgReceiver.h"
-#include "src/core/INetworkService.h"
-#include "src/core/MainContainer.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/ServiceCalls.h"
 #include "src/core/UIManager.h"
@@ -22,7 +19,6 @@
 #include "src/data/JConInfo.h"
 #include "src/data/JOptionResult.h"
 #include "src/reading/PanelReadOption.h"
-#include "tests/src/core/FakeNetworkService.h"
 #include "tests/src/reading/ReadingTestScene.h"
 
 namespace QelTest {
@@ -51,10 +47,6 @@ protected:
         Qel::MsgCenter::Instance().UnRegisterAll(&receiver);
         ReadingTestScene::TearDown();
     }
-    void UseTransport() {
-        net = std::make_shared<FakeNetworkService>();
-        Qel::MainContainer::Instance().RegisterInstance<Qel::INetworkService>(net);
-    }
     std::shared_ptr<Qel::MsgUIOption> Choice(int optime) {
         auto con = Make<Qel::JConInfo>(
             R"({"conid": 1003, "type": 1, "optype": 1, "optime": )" + std::to_string(optime) +
@@ -72,7 +64,6 @@ protected:
         return toast ? TextOf(toast->node(), "TvContent") : "";
     }
     Qel::PanelReadOption* option = nullptr;
-    std::shared_ptr<FakeNetworkService> net;
     ResultReceiver receiver;
 };
 
@@ -98,52 +89,6 @@ TEST_F(PanelReadOptionTest, ButtonsRiseAndFadeInWithTheOptionTitles) {
     Step(1);
     EXPECT_EQ(Buttons().size(), 2u);
     EXPECT_EQ(option->PanelOption->ChildCount(), 2);
-}
-
-TEST_F(PanelReadOptionTest, CountdownCommitsTheFirstOptionAndSuccessHidesThePanel) {
-    UseTransport();
-    option->ShowOption(Choice(5), nullptr);
-    EXPECT_TRUE(option->PanelCountDown->ActiveSelf());
-    EXPECT_FLOAT_EQ(option->mIvProgress->fillAmount, 0.0f);
-    RunFor(2.5f);
-    EXPECT_NEAR(option->mIvProgress->fillAmount, 0.5f, 0.02f);
-    EXPECT_TRUE(net->requests.empty());
-    RunFor(2.6f);
-    EXPECT_TRUE(Logged(Qel::PanelReadOption::COUNTDOWN_LOG));
-    ASSERT_EQ(net->requests.size(), 1u);
-    const auto& req = *net->requests[0];
-    EXPECT_EQ(req.Cmd, 2205);
-    EXPECT_EQ(req.ReqKey, "PanelReadOption");
-    EXPECT_EQ(*req.GetBussionInfo("chapterid"), "101");
-    EXPECT_EQ(*req.GetBussionInfo("conid"), "1003");
-    EXPECT_EQ(*req.GetBussionInfo("opid"), "11");
-
-    req.ActionSuc(R"({"code": 1, "msg": "", "data": {"replyconids": [5001, 5002], "showinfo": null}})");
-    ASSERT_EQ(receiver.results.size(), 1u);
-    ASSERT_NE(receiver.results[0], nullptr);
-    EXPECT_EQ(receiver.results[0]->replyconids, (std::vector<int>{5001, 5002}));
-    EXPECT_FALSE(option->node()->ActiveSelf());
-    EXPECT_FALSE(Eng::TweenManager::IsTweening(option->CountDownId()));
-    Step(1);
-    EXPECT_EQ(option->PanelOption->ChildCount(), 0) << "hiding removes the buttons";
-}
-
-TEST_F(PanelReadOptionTest, ATapCommitsItsOptionOnceWithinTheCoolDown) {
-    UseTransport();
-    RunFor(1.0f);  // cool-downs count from the start of the game clock
-    option->ShowOption(Choice(5), nullptr);
-    RunFor(0.3f);
-    auto buttons = Buttons();
-    ASSERT_EQ(buttons.size(), 2u);
-    ASSERT_TRUE(Tap(buttons[1]));
-    ASSERT_TRUE(Tap(buttons[1]));
-    ASSERT_EQ(net->requests.size(), 1u) << "the second tap falls within the 1 s cool-down";
-    EXPECT_EQ(*net->requests[0]->GetBussionInfo("opid"), "12");
-    net->requests[0]->ActionSuc(R"({"code": 1, "msg": "", "data": {}})");
-    EXPECT_FALSE(option->node()->ActiveSelf());
-    RunFor(6.0f);
-    EXPECT_EQ(net->requests.size(), 1u) << "hiding stopped the countdown";
-    EXPECT_EQ(receiver.results.size(), 1u);
 }
 
 TEST_F(PanelReadOptionTest, AFailedCommitShowsTheErrorToastAndKeepsTheOptions) {

@@ -10,6 +10,7 @@
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/selectables/Button.h"
+#include "src/core/Ana.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/SPUtils.h"
 #include "src/core/UIManager.h"
@@ -18,8 +19,6 @@
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/PanelCont.h"
-#include "src/reading/ReadAd.h"
-#include "src/reading/ReadAna.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/reading/TypewriterText.h"
 #include "src/ui/popups/UIPopupCommon.h"
@@ -28,6 +27,53 @@
 namespace QelTest {
 
 using namespace Qel;
+
+namespace {
+
+// The analytics service of the platform, as far as these tests need it: it keeps what
+// it is given.
+class RecordingAnalytics : public IAnalyticsService {
+public:
+    explicit RecordingAnalytics(std::shared_ptr<std::vector<std::string>> events)
+        : mEvents(std::move(events)) {}
+    void Init(const std::string&, const std::string&, const std::string&) override {}
+    void OnEvent(const std::string& name, const AnaProperties& properties) override {
+        std::string line = name;
+        for (const auto& [key, value] : properties) {
+            line += " " + key + "=";
+            if (const auto* text = std::get_if<std::string>(&value))
+                line += *text;
+            else
+                line += std::to_string(std::get<int>(value));
+        }
+        mEvents->push_back(line);
+    }
+    void SetProfileId(const std::string&) override {}
+    void SetProfileName(const std::string&) override {}
+    void ClearProfileName() override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> mEvents;  // the test's list
+};
+
+// The ad SDK's layer as far as these tests need it.
+class TestAds final : public GromoreUtils {
+public:
+    explicit TestAds(ReadTestScene::AdLoad load) : mLoad(std::move(load)) {}
+    void LoadAd(const std::string& codeId, std::shared_ptr<GroMoreInfo> info) override {
+        mGroMoreInfo = info;
+        if (mLoad) mLoad(codeId, info);
+    }
+
+private:
+    ReadTestScene::AdLoad mLoad;  // the test's answers
+};
+
+}  // namespace
+
+void ReadTestScene::InstallAds(AdLoad load) {
+    GromoreUtils::Install(std::make_shared<TestAds>(std::move(load)));
+}
 
 void ReadTestScene::SetUp() {
     UITestScene::SetUp();
@@ -40,8 +86,8 @@ void ReadTestScene::SetUp() {
     GlobalGameData::InstallDataContext();
     UIReadPanel::mReadState = eReadingState::Normal;
     CameraEffectManager::Instance().CloseAllEffect(static_cast<int>(eWeatherType::TYPE_NULL));
-    ReadAd::InstallLoader(nullptr);
-    ReadAna::InstallSender(nullptr);
+    GromoreUtils::Install(nullptr);
+    Ana::SetService(std::make_shared<RecordingAnalytics>(mAnaEvents));
     PanelCont::TextSpeed = 50;
     mMaps = std::make_shared<JReadDataMaps>();
     GlobalGameData::Instance().ReadDataMaps = mMaps;
@@ -53,8 +99,8 @@ void ReadTestScene::TearDown() {
         for (const std::string& line : LoggedLines()) std::cerr << "  log: " << line << "\n";
     if (panels) panels->CloseAll(Eng::UILayer::Common);
     if (app) app->Step(2);
-    ReadAd::InstallLoader(nullptr);
-    ReadAna::InstallSender(nullptr);
+    GromoreUtils::Install(nullptr);
+    Ana::SetService(nullptr);
     GlobalGameData::ResetForTests();
     UITestScene::TearDown();
 }
@@ -163,6 +209,12 @@ bool ReadTestScene::TapUntilShown(const std::string& text, int taps) {
         if (ShownText() == text) return true;
     }
     return ShownText() == text;
+}
+
+bool ReadTestScene::AnaSent(const std::string& text) const {
+    for (const std::string& line : *mAnaEvents)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
 }
 
 std::string ReadTestScene::PopupText() const {

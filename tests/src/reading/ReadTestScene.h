@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "src/core/GromoreUtils.h"
 #include "src/data/JConInfo.h"
 #include "src/data/JReadDataMaps.h"
 #include "src/reading/UIReadPanel.h"
@@ -17,6 +18,10 @@
 namespace QelTest {
 
 class ReadTestScene : public UITestScene {
+public:
+    // Answers the ad requests of a test.
+    using AdLoad = std::function<void(const std::string& codeId, std::shared_ptr<Qel::GroMoreInfo> info)>;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -58,7 +63,15 @@ protected:
     // The toast's text ("" when none is shown).
     std::string ToastText() const;
 
+    // The rewarded-ad layer answers every request through `load` (an empty one: none).
+    static void InstallAds(AdLoad load);
+
+    // Analytics events sent, each as "name key=value ..." (keys in order).
+    bool AnaSent(const std::string& text) const;
+
     std::shared_ptr<Qel::JReadDataMaps> mMaps;  // the reading data of this test
+    std::shared_ptr<std::vector<std::string>> mAnaEvents =
+        std::make_shared<std::vector<std::string>>();  // the reading data of this test
 };
 
 }  // namespace QelTest

@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include <thread>
 #include "engine/core/Time.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/scene/Node.h"
@@ -24,13 +25,13 @@
 #include "src/core/UIManager.h"
 #include "src/core/UIMsg.h"
 #include "src/core/panels/IPanoramaGameRoot.h"
+#include "src/core/panels/IReadPanoramaMode.h"
 #include "src/core/panels/UIReadSubPanelsData.h"
 #include "src/reading/PaneReadEffect.h"
 #include "src/reading/PanelCont.h"
 #include "src/reading/PanelReadOption.h"
 #include "src/reading/PanelReadSetting.h"
 #include "src/reading/PanelSpine.h"
-#include "src/reading/ReadAd.h"
 #include "tests/src/reading/ReadTestScene.h"
 
 namespace QelTest {
@@ -158,8 +159,8 @@ TEST_F(ReadWalkTest, LinesWaitForATapAndEveryTapAfterTheLastAsksForTheNextChapte
     TapNext();
     TapNext();
     EXPECT_EQ(CountLogged("请求下一章接口：201,0"), 1);
-    EXPECT_TRUE(Logged("#nextChapterError"));
-    EXPECT_TRUE(Logged("统计事件:#readReadDuration #chapterid=201"));
+    EXPECT_TRUE(AnaSent("#nextChapterError #chapterid=201"));
+    EXPECT_TRUE(AnaSent("#readReadDuration #chapterid=201 #duration="));
     // The request failed: the next tap asks again.
     TapNext();
     EXPECT_EQ(CountLogged("请求下一章接口：201,0"), 2);
@@ -193,7 +194,7 @@ TEST_F(ReadWalkTest, DataErrorsShowThePopupAndItsButtonLeavesForTheHomeScreen) {
         EXPECT_EQ(Panel(), nullptr) << "the reading panel closes";
         EXPECT_TRUE(Logged("UIHomePanel")) << "the home screen is asked for";
     }
-    EXPECT_TRUE(Logged("统计事件:#chapterInfoEmpty #chapterid=399"));
+    EXPECT_TRUE(AnaSent("#chapterInfoEmpty #chapterid=399"));
 }
 
 TEST_F(ReadWalkTest, ResumeInTheMiddleRestoresMusicBackgroundAndWeatherOfThatPoint) {
@@ -390,6 +391,22 @@ TEST_F(ReadWalkTest, AnItemWhosePanelCannotBeOpenedIsLoggedAndReadingGoesOn) {
     }
 }
 
+TEST_F(ReadWalkTest, ALateCurtainOfAMissingGameDoesNotSkipAChoiceReachedMeanwhile) {
+    auto ask = Line(3, "选吧");
+    AddChoice(*ask, {"甲", "乙"});
+    AddChapter(233, {Line(1, "前"), Item(2, eConType::RunGame), ask, Line(4, "不该读到")}, BRANCH_PARENT);
+    UIReadPanel* panel = Open(233);
+    ASSERT_TRUE(RunUntil([&] { return ShownText() == "前"; }));
+    // Taps go on while the curtain still darkens: the choice comes first.
+    ASSERT_TRUE(TapUntilShown("选吧", 6));
+    ASSERT_FALSE(Logged("无法打开面板 UIRunGamePanel"));
+    ASSERT_TRUE(RunUntil([&] { return Logged("无法打开面板 UIRunGamePanel"); }, 3.0f));
+    RunFor(1.0f);
+    EXPECT_EQ(ShownText(), "选吧");
+    EXPECT_EQ(panel->mCurrCont->conid, 3);
+    EXPECT_EQ(panel->mNextState, eNextState::STATE_WAIT);
+}
+
 TEST_F(ReadWalkTest, ADoorItemHandsOverAndWaitsForTheGamesSignal) {
     UIManager::Register<TestDoorPanel>();
     auto door = Item(2, eConType::Door);
@@ -442,6 +459,7 @@ TEST_F(ReadWalkTest, APanoramaHidesTheReadingViewsAndFinishExploreResumesAfterTh
     TapNext();
     ASSERT_TRUE(RunUntil([&] { return TestPanoramaRoot::sScene == 9; }, 3.0f));
     EXPECT_TRUE(panel->IsPanoramaMode());
+    EXPECT_TRUE(IReadPanoramaMode::InPanorama()) << "the Escape key's question";
     EXPECT_EQ(panel->mPanoramaConId, 3);
     EXPECT_FALSE(panel->mBtnNext->node()->ActiveInHierarchy());
     EXPECT_FALSE(panel->PanelTopControl->ActiveInHierarchy());
@@ -453,6 +471,7 @@ TEST_F(ReadWalkTest, APanoramaHidesTheReadingViewsAndFinishExploreResumesAfterTh
     EventBus::Instance().Send(EventUI::FinishExplore);
     ASSERT_TRUE(RunUntil([&] { return ShownText() == "出来了"; }));
     EXPECT_FALSE(panel->IsPanoramaMode());
+    EXPECT_FALSE(IReadPanoramaMode::InPanorama());
     EXPECT_TRUE(panel->mBtnNext->node()->ActiveInHierarchy());
     EXPECT_TRUE(Logged("开始跳转，章节214，内容3，是否同步存档：True"));
     ASSERT_TRUE(panel->GetAsyncBean().has_value());
@@ -518,14 +537,18 @@ TEST_F(ReadWalkTest, AdsComeBeforeANewMainChapterOnlyOnceAndNeverForABranchRetur
     AddChapter(218, {Line(1, "新章")}, BRANCH_PARENT);
     int loads = 0;
     bool succeed = false;
-    ReadAd::InstallLoader([&](const std::string& codeId, ReadAd::Callbacks cb) {
+    InstallAds([&](const std::string& codeId, std::shared_ptr<GroMoreInfo> info) {
         ++loads;
         EXPECT_EQ(codeId, "218");
-        cb.showCallback();
-        if (succeed)
-            cb.sucCallback();
-        else
-            cb.failCallback(-3, "boom");
+        // The SDK answers from a thread of its own.
+        std::thread sdk([info, succeed] {
+            info->showCallback();
+            if (succeed)
+                info->sucCallback();
+            else
+                info->failCallback(-3, "boom");
+        });
+        sdk.join();
     });
     UIReadPanel* panel = Open(217);
     ASSERT_TRUE(RunUntil([&] { return ShownText() == "旧章"; }));
@@ -536,6 +559,7 @@ TEST_F(ReadWalkTest, AdsComeBeforeANewMainChapterOnlyOnceAndNeverForABranchRetur
     panel->DOShowNextChapterInfo(next);
     EXPECT_EQ(ToastText(), "即将进入广告，结束后解锁下一章~");
     EXPECT_TRUE(Logged("需要进入广告：218"));
+    EXPECT_TRUE(PopupText().empty()) << "nothing is shown before the main thread runs the answer";
     Step(2);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(PopupText(), "播放广告失败:-3boom");
@@ -597,7 +621,7 @@ TEST_F(ReadWalkTest, AnEndingReportsItselfUnlocksItsExtrasAndGoesHome) {
         ending->finishintro = "故事结束了。";
         panel->DOShowNextChapterInfo(ending);
         Step(2);
-        EXPECT_TRUE(Logged(std::string("统计事件:#ending #chapterid=230 #msg=") + c.name));
+        EXPECT_TRUE(AnaSent(std::string("#ending #chapterid=230 #msg=") + c.name));
         EXPECT_EQ(ach.count, ++n);
         EXPECT_EQ(ach.last, "EndNice");
         EXPECT_EQ(ToastText(), "故事结束了。");
@@ -612,9 +636,11 @@ TEST_F(ReadWalkTest, ClosingStopsTheSoundsAndEveryCameraEffectAndLogoutCloses) {
     AddChapter(231, {Line(1, "关")}, BRANCH_PARENT);
     Open(231);
     ASSERT_TRUE(RunUntil([&] { return ShownText() == "关"; }));
+    EXPECT_NE(IReadPanoramaMode::Current(), nullptr);
     MsgCenter::Instance().SendMsg(EventUI::UILogout);
     Step(2);
     EXPECT_EQ(Panel(), nullptr);
+    EXPECT_EQ(IReadPanoramaMode::Current(), nullptr) << "a closed panel answers nothing";
     EXPECT_TRUE(Logged("关闭相机特效,保留:-2"));
 }
 
