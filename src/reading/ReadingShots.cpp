@@ -150,6 +150,7 @@ Eng::Result<Eng::Node*> MakeFrame(Eng::App& app) {
         if (auto* image = back->GetComponent<Eng::RawImage>()) {
             auto texture = Eng::Texture::Load(cache / BACKGROUND);
             if (texture) image->texture = texture.value();
+            image->SetColor(Eng::Color{1, 1, 1, 1});
         }
     if (Eng::Node* front = frame->Find("mIvFront")) front->SetActive(false);
     if (Eng::Node* text = frame->Find("mTvCont"))
