@@ -11,6 +11,7 @@
 #include "engine/core/tween/TweenManager.h"
 #include "engine/gfx/effects/PostEffects.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/scene/CanvasGroup.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/images/Image.h"
@@ -218,6 +219,36 @@ TEST_F(BackgroundWeatherTest, AVideoThatCameWithAnUpdatePlaysFromTheDownloadedFi
     Bg(*picture, "black");
     p->HandlerBackScene(picture);
     EXPECT_EQ(p->mPreBGPath, "black");
+}
+
+TEST_F(BackgroundWeatherTest, ABackgroundVideoFadesInOnItsFirstFrameAndOutWhenItStops) {
+    const auto video = mData / "CS" / "FilesCache" / "video" / "rain_window.mp4";
+    std::filesystem::create_directories(video.parent_path());
+    std::filesystem::copy_file(
+        std::filesystem::path(QEL_SOURCE_DIR) / "content" / "demo" / "media" / "video" / "rain_window.mp4",
+        video);
+    Eng::VideoPlayer::SetDeterministic(true);
+    UIReadPanel* p = OpenOneLine();
+    auto* view = p->mVideoBack->GetComponent<Eng::CanvasGroup>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FLOAT_EQ(view->alpha, 0);
+    auto item = Line(9, "");
+    Bg(*item, "video/rain_window.mp4");
+    p->HandlerBackScene(item);
+    RunFor(1.3f);
+    EXPECT_TRUE(p->mVideoPlayer->IsPlaying());
+    EXPECT_TRUE(p->mVideoPlayer->isLooping);
+    EXPECT_NE(p->mVideoBack->GetComponent<Eng::RawImage>()->texture, nullptr);
+    EXPECT_NEAR(view->alpha, 1, 0.05f) << "faded in over 1 s after its first frame";
+    EXPECT_FLOAT_EQ(p->CurrShowBack()->color.a, 0) << "the picture under it faded out";
+    auto black = Line(10, "");
+    Bg(*black, "black");
+    p->HandlerBackScene(black);
+    EXPECT_TRUE(Logged("停止视频"));
+    EXPECT_FALSE(p->mVideoPlayer->IsPlaying());
+    RunFor(0.6f);
+    EXPECT_FLOAT_EQ(view->alpha, 0);
+    Eng::VideoPlayer::SetDeterministic(false);
 }
 
 TEST_F(BackgroundWeatherTest, RainThenSnowAndGrayThenGrayFogKeepOrSwapWhatTheyShould) {
