@@ -1,8 +1,13 @@
-// qel: the game client's entry point. Chooses the backend (a window, or none), builds
-// the UI root and the panel manager, and hands over to the start-up sequence.
+// qel: the game client's entry point. Chooses the directories and the game server (an
+// embedded one on a loopback port unless --server names another), chooses the backend (a
+// window, or none), builds the UI root and the panel manager, and hands over to the
+// start-up sequence.
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,18 +26,22 @@
 #include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/UIComponents.h"
+#include "server/GameServer.h"
 #include "src/core/GameEntry.h"
 #include "src/core/JLog.h"
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
-#include "src/reading/ReadingComponents.h"
+#include "src/net/Api.h"
 #include "src/net/InstallNetService.h"
 #include "src/platform/InstallPlatform.h"
+#include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 struct Options {
     bool headless = false;     // no window at all (a screenshot still draws off screen)
@@ -45,7 +54,44 @@ struct Options {
     bool gallery = false;      // show the widget gallery
     std::string size;          // window size "WxH"
     int width = 1280, height = 720;
+    std::string server;     // an external game server's address ("" = the embedded one)
+    std::string dataDir;    // the player's data directory ("" = the default)
+    std::string assetsDir;  // the packed assets ("" = found beside the program)
 };
+
+// The API base address of a --server value: "http[s]://HOST[:PORT][/PATH]", with
+// "/api/v1" added unless the path already ends in it. Nothing else is accepted, so a
+// typo fails here in one clear line instead of as a login that never answers.
+std::string ServerApiUrl(std::string url) {
+    std::string rest;
+    for (const char* scheme : {"http://", "https://"})
+        if (url.rfind(scheme, 0) == 0) rest = url.substr(std::string(scheme).size());
+    if (rest.empty()) return "";
+    for (char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '\\' || c == '"' || c == '<' || c == '>') return "";
+    size_t hostEnd = rest.find('/');
+    std::string host = rest.substr(0, hostEnd);
+    if (host.empty() || host.front() == ':' || host.find('@') != std::string::npos) return "";
+    if (size_t colon = host.rfind(':'); colon != std::string::npos && host.back() != ']') {
+        std::string port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoi(port) < 1 || std::stoi(port) > 65535)
+            return "";
+    }
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    constexpr std::string_view API = "/api/v1";
+    if (url.size() < API.size() || url.compare(url.size() - API.size(), API.size(), API) != 0) url += API;
+    return url;
+}
+
+// The server side of the packed story: the "server" folder next to the assets directory,
+// else beside the program.
+fs::path ServerContentDir() {
+    std::error_code ec;
+    fs::path besideAssets = Eng::Paths::AssetsDir().parent_path() / "server";
+    if (fs::is_directory(besideAssets, ec)) return besideAssets;
+    return Eng::Paths::ExecutableDir() / "server";
+}
 
 }  // namespace
 
@@ -62,6 +108,17 @@ int main(int argc, char** argv) {
                    "An extra templates folder (searched before the built-in one)");
     cli.add_flag("--gallery", opt.gallery, "Show every widget in the game's theme");
     cli.add_option("--size", opt.size, "Window size WxH (default 1280x720)");
+    auto* serverOption =
+        cli.add_option("--server", opt.server,
+                       "Play against this game server (http[s]://HOST:PORT) instead of the embedded one");
+    cli.add_option("--data-dir", opt.dataDir,
+                   "The player's data directory (default $QEL_DATA_DIR, else ~/.local/share/qel)");
+    cli.add_option("--assets-dir", opt.assetsDir,
+                   "The packed assets directory (default $QEL_ASSETS_DIR, else assets/ beside the program)");
+    cli.footer(
+        "With no options qel plays the bundled demo story: it starts an embedded game server on a free "
+        "loopback port (players in server.sqlite3 in the data directory, its request lines shown only "
+        "with --log) and opens the window. Without a display it says so and plays headless.");
     CLI11_PARSE(cli, argc, argv);
     if (!opt.size.empty() && std::sscanf(opt.size.c_str(), "%dx%d", &opt.width, &opt.height) != 2) {
         std::fprintf(stderr, "qel: --size wants WIDTHxHEIGHT, got '%s'\n", opt.size.c_str());
@@ -77,8 +134,63 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::string serverApi;
+    if (serverOption->count() > 0) {
+        serverApi = ServerApiUrl(opt.server);
+        if (serverApi.empty()) {
+            std::fprintf(stderr, "qel: --server wants an address like http://127.0.0.1:8080, got '%s'\n",
+                         opt.server.c_str());
+            return 2;
+        }
+    }
+    std::error_code ec;
+    if (!opt.assetsDir.empty()) {
+        if (!fs::is_directory(opt.assetsDir, ec)) {
+            std::fprintf(stderr, "qel: --assets-dir: no directory '%s'\n", opt.assetsDir.c_str());
+            return 2;
+        }
+        Eng::Paths::SetAssetsDir(fs::absolute(opt.assetsDir, ec));
+    }
+    if (!opt.dataDir.empty()) {
+        fs::create_directories(opt.dataDir, ec);
+        if (!fs::is_directory(opt.dataDir, ec)) {
+            std::fprintf(stderr, "qel: --data-dir: cannot make the directory '%s'\n", opt.dataDir.c_str());
+            return 2;
+        }
+        Eng::Paths::SetDataDir(fs::absolute(opt.dataDir, ec));
+    }
+
     Qel::JLog::InitFromEnvironment();
     if (opt.log) Qel::JLog::SetOpenLog(true);
+    // The embedded server's request lines go through spdlog's default logger: on stderr
+    // with --log, nowhere otherwise.
+    if (opt.log) {
+        auto serverLog = spdlog::stderr_logger_mt("qel-server");
+        serverLog->set_pattern("[%H:%M:%S.%e] [server] %v");
+        spdlog::set_default_logger(serverLog);
+    } else {
+        spdlog::set_level(spdlog::level::off);
+    }
+
+    // The game server lives longer than the app, so requests of the last frame find it.
+    Qel::Server::GameServer embedded;
+    const bool playing = opt.templateName.empty();
+    if (playing && serverApi.empty()) {
+        Qel::Server::GameServerOptions so;
+        so.port = 0;
+        so.threads = 1;
+        so.hashThreads = 1;
+        so.devLogin = true;  // the desktop's channel login is the development login
+        so.database = "sqlite:" + (Eng::Paths::DataDir() / "server.sqlite3").string();
+        so.content = ServerContentDir();
+        if (auto st = embedded.Start(so); !st.ok()) {
+            std::fprintf(stderr, "qel: the embedded game server did not start: %s\n", st.error().c_str());
+            return 1;
+        }
+        serverApi = embedded.ApiUrl();
+        spdlog::info("embedded game server at {}", serverApi);
+    }
+    if (!serverApi.empty()) Qel::Api::OUT_SERVER = serverApi;
 
     Eng::App app;
     Eng::SdlBackend* window = nullptr;
@@ -100,7 +212,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qel: cannot render a screenshot: %s\n", backend.error().c_str());
             return 1;
         } else {
-            std::fprintf(stderr, "qel: no window (%s); running headless\n", backend.error().c_str());
+            // One line, whatever SDL said: the reason up to its first line break.
+            std::string why = backend.error().substr(0, backend.error().find('\n'));
+            std::fprintf(stderr, "qel: %s; playing headless (--headless --autoplay first)\n", why.c_str());
+            opt.headless = true;
         }
     }
 
