@@ -104,8 +104,9 @@ TEST(QelProgram, HelpExplainsEveryOption) {
     Eng::Test::TempDir home("program");
     Outcome r = RunQel(home.path(), {"--help"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* option : {"--headless", "--log", "--seconds", "--screenshot", "--server", "--data-dir",
-                               "--assets-dir", "--size", "--template", "--gallery"})
+    for (const char* option :
+         {"--headless", "--log", "--seconds", "--screenshot", "--server", "--data-dir", "--assets-dir",
+          "--size", "--template", "--gallery", "--autoplay", "--transcript", "--shots"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option << " missing from\n" << r.out;
     EXPECT_NE(r.out.find("embedded game server"), std::string::npos) << r.out;
 }
@@ -171,6 +172,50 @@ TEST(QelProgram, WithoutADisplaySaysSoInOneLineAndPlaysHeadless) {
     EXPECT_NE(first.find("; playing headless (--headless --autoplay first)"), std::string::npos) << r.err;
     EXPECT_EQ(CountOf(r.err, "no display"), 1) << r.err;
     EXPECT_TRUE(std::filesystem::exists(home / "data" / "server.sqlite3"));
+    // The autoplay ran and said how its run ended.
+    EXPECT_NE(r.err.find("\nqel: autoplay: "), std::string::npos) << r.err;
+}
+
+TEST(QelProgram, AutoplayStopsAtTheCapWithStatusFourAndWritesItsTranscript) {
+    Eng::Test::TempDir home("program");
+    const auto transcript = home / "run.txt";
+    Outcome r = RunQel(home.path(), {"--headless", "--autoplay", "last", "--seconds", "3", "--transcript",
+                                     transcript.string()});
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_NE(r.err.find("qel: autoplay: the --seconds cap of 3 s came before an ending\n"),
+              std::string::npos)
+        << r.err;
+    std::ifstream in(transcript);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "start last");
+
+    // The same run written to standard output.
+    Outcome out = RunQel(home.path(), {"--autoplay", "first", "--seconds", "1", "--transcript", "-"});
+    EXPECT_EQ(out.status, 4) << out.err;
+    EXPECT_EQ(out.out.rfind("start first\n", 0), 0u) << out.out;
+}
+
+TEST(QelProgram, RefusesAutoplayOptionsItCannotFollow) {
+    Eng::Test::TempDir home("program");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--autoplay", "random:x"}, "qel: --autoplay random:SEED wants a whole number, got 'x'\n"},
+        {{"--autoplay", "0,1"}, "qel: --autoplay: option positions count from 1, got '0'\n"},
+        {{"--transcript", "-"}, "qel: --transcript and --shots go with --autoplay\n"},
+        {{"--headless", "--shots", "shots"}, "qel: --transcript and --shots go with --autoplay\n"},
+        {{"--autoplay", "first", "--transcript", (home / "none" / "t.txt").string()},
+         "qel: cannot write the transcript " + (home / "none" / "t.txt").string() +
+             ": No such file or directory\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = RunQel(home.path(), c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << ": " << r.err;
+        EXPECT_EQ(r.err, c.err);
+    }
 }
 
 TEST(QelProgram, RefusesAMissingAssetsDirectory) {
