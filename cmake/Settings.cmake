@@ -13,3 +13,5 @@ qel_setting(TAP_CLIENT_ID "w7RkZq2NbLx9TmHe4s" "Client id of the TapTap services
 qel_setting(TAP_CLIENT_TOKEN "" "Client token of the TapTap services (40 characters); empty: the SDK is not set up")
 qel_setting(TAP_SERVER_URL "" "Service address of the TapTap services; empty: the SDK is not set up")
 qel_setting(CHAPTER_CODE_ID "" "Placement id of the chapter-unlock rewarded video at the ad network (the desktop ad needs none)")
+qel_setting(DOWNLOAD_DOMAIN_OLD "" "Former download host word in update archive URLs, replaced by DOWNLOAD_DOMAIN_NEW; empty = URLs used as given")
+qel_setting(DOWNLOAD_DOMAIN_NEW "" "Download host word that replaces DOWNLOAD_DOMAIN_OLD in update archive URLs")

@@ -43,6 +43,11 @@ public:
 
     // Opens everything and starts listening. The error tells what could not be opened.
     Eng::Status Start(GameServerOptions options);
+    // Reads the content folder again (story.json, release.json, files/) and, when all of it
+    // loads, answers from it from the next request on; requests in flight finish with the
+    // content they started with. A folder that does not load is refused: the error is
+    // logged and returned, and the content in force keeps serving. Any thread.
+    Eng::Status ReloadContent();
     // Finishes the requests in flight, stops listening and closes the database.
     void Stop();
     bool Running() const;

@@ -1,15 +1,17 @@
 // qel-server: the game server executable. Parses the command line, starts GameServer,
-// prints the API address once it listens, and stops cleanly on SIGINT or SIGTERM.
+// prints the API address once it listens, reloads the content folder on SIGHUP, and stops
+// cleanly on SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 
-#include <spdlog/async.h>
-#include <spdlog/sinks/stdout_color_sinks.h>
+#include <unistd.h>
+
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
 #include "server/GameServer.h"
+#include "server/LogSink.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"qel-server: the game server"};
@@ -41,10 +43,11 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
-    // Request lines go through a queue so that no request waits for the terminal or the disk.
-    spdlog::init_thread_pool(65536, 1);
-    spdlog::set_default_logger(spdlog::stderr_color_mt<spdlog::async_factory>("qel-server"));
-    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %^%l%$ %v");
+    // Request lines are written to standard error in batches (at least every 100 ms), so that
+    // no request waits for the terminal or the disk and none wakes a thread.
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>(
+        "qel-server", std::make_shared<Qel::Server::BufferedLogSink>(STDERR_FILENO)));
+    spdlog::set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
 
     size_t colon = listen.rfind(':');
     if (colon == std::string::npos) {
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Qel::Server::GameServer server;
@@ -85,11 +89,15 @@ int main(int argc, char** argv) {
     std::printf("listening on %s\n", server.ApiUrl().c_str());
     std::fflush(stdout);
 
+    // SIGHUP publishes what the content folder now holds (or logs why it cannot and
+    // keeps the release in force); SIGINT and SIGTERM stop.
     int sig = 0;
-    sigwait(&signals, &sig);
+    while (sigwait(&signals, &sig) == 0 && sig == SIGHUP) {
+        (void)server.ReloadContent();  // logs its outcome either way
+    }
     spdlog::info("signal {}: finishing the requests in flight", sig);
     server.Stop();
     spdlog::info("stopped");
-    spdlog::shutdown();  // drains the log queue
+    spdlog::shutdown();  // writes the lines still buffered
     return 0;
 }

@@ -43,9 +43,11 @@
 #include "src/net/Api.h"
 #include "src/net/InstallNetService.h"
 #include "src/platform/InstallPlatform.h"
+#include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
+#include "src/update/InstallUpdate.h"
 
 namespace {
 
@@ -338,7 +340,9 @@ int main(int argc, char** argv) {
         Qel::InstallResourceFramework();
         Qel::InstallNetService();
         Qel::InstallShellUI();
+        Qel::InstallUpdate();
         Qel::InstallExplore();
+        Qel::InstallReadingPanel();
         Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }

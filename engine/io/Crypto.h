@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,10 @@ public:
     static std::string Md5(std::string_view data);
     // MD5 as 32 lower-case hexadecimal digits.
     static std::string Md5Hex(std::string_view data);
+    // MD5 of a file's bytes as 32 lower-case hexadecimal digits, read through one 128 KB
+    // buffer (an archive of hundreds of megabytes is never held in memory). The error
+    // names the file and what failed. Safe on any thread.
+    static Result<std::string> Md5FileHex(const std::filesystem::path& file);
     // Lower-case hexadecimal text of raw bytes.
     static std::string Hex(std::string_view bytes);
 

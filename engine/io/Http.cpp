@@ -79,6 +79,11 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         return 0;  // makes libcurl fail the transfer with a write error
     }
     UpdateTotal(t);
+    if (t.request.onData && t.request.streamSuccessOnly && !t.isFile) {
+        long status = 0;
+        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200 || status >= 300) return n;  // not part of the resource
+    }
     if (t.request.onData) {
         t.unsent.append(data, n);
     } else {

@@ -59,6 +59,10 @@ struct HttpRequest {
     std::function<void(int64_t received, int64_t total)> onProgress;
     // The body as it arrives, chunk by chunk. When set, HttpResponse::body stays empty.
     std::function<void(std::string_view chunk)> onData;
+    // With onData: only the body of a 2xx answer is handed over; the body of an error or
+    // redirect answer (a "not found" page) is dropped, so a file being resumed never
+    // receives it. file:// reads always count as 2xx.
+    bool streamSuccessOnly = false;
     // Completion: called once, unless the request was cancelled. The response is the
     // callback's to keep: it may move the body out instead of copying it.
     std::function<void(HttpResponse&)> onDone;

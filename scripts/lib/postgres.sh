@@ -2,7 +2,8 @@
 # pg_start DIR exports QEL_TEST_PG (a connection URL), or fails (status 1, with the reason
 # on stderr) when no server came up. With QEL_TEST_PG_REQUIRED=1 (scripts/test sets it) the
 # PostgreSQL cases fail when QEL_TEST_PG is unset; without it they skip.
-# Runs the server as the unprivileged "postgres" user when started as root.
+# Runs the server as the unprivileged "postgres" user when started as root. PG_FSYNC=on
+# (default off, for tests) makes the cluster sync its commits, for benchmarks.
 
 pg_bin() {
   local d
@@ -29,7 +30,7 @@ pg_start() {
   for try in 1 2 3; do
     port=$(( 20000 + RANDOM % 20000 ))
     if _pg_as "$bin/pg_ctl" -D "$PG_DIR/data" -l "$PG_DIR/server.log" -w \
-         -o "-k $PG_DIR -p $port -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null; then
+         -o "-k $PG_DIR -p $port -c listen_addresses=127.0.0.1 -c fsync=${PG_FSYNC:-off} -c max_connections=300" start >/dev/null; then
       started=1; break
     fi
   done
@@ -37,6 +38,7 @@ pg_start() {
     echo "postgres: server did not start (see $PG_DIR/server.log)" >&2; return 1
   fi
   PG_BIN=$bin
+  PG_PORT=$port
   if ! _pg_as "$bin/createdb" -h 127.0.0.1 -p "$port" -U qel qel_test; then
     echo "postgres: createdb failed" >&2; return 1
   fi

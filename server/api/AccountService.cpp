@@ -267,6 +267,14 @@ ApiReply AccountService::OtherLogin(const ApiRequest& req) {
     return IssueSession(user->uid, username.empty() ? user->nickname : username, user->nickname, req.now);
 }
 
+bool AccountService::SessionTrusted(const ApiRequest& req) {
+    if (req.uid <= 0 || req.bearer.empty()) return false;
+    std::string cacheKey = std::to_string(req.uid) + ":" + PasswordHasher::TokenHash(req.bearer);
+    std::lock_guard lock(mCacheMutex);
+    auto it = mSessionCache.find(cacheKey);
+    return it != mSessionCache.end() && it->second > req.now;
+}
+
 std::optional<ApiReply> AccountService::Authenticate(const ApiRequest& req) {
     if (req.uid <= 0 || req.bearer.empty()) return ApiReply::Refuse(MSG_LOGIN_AGAIN, API_LOGIN_AGAIN);
     std::string hash = PasswordHasher::TokenHash(req.bearer);

@@ -40,6 +40,9 @@ public:
     ApiReply OtherLogin(const ApiRequest& req);  // OtherLogin 1103
     // Nothing when the bearer token is a live session of the request's uid; else the refusal.
     std::optional<ApiReply> Authenticate(const ApiRequest& req);
+    // True when the session was checked against the database lately and is trusted still
+    // (memory only, never waits); false means Authenticate must ask the database.
+    bool SessionTrusted(const ApiRequest& req);
 
     // A checked session is trusted for this long without asking the database again
     // (sessions only end by expiry, so a few seconds of trust change nothing).

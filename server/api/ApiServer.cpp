@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <optional>
 
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
@@ -63,6 +64,11 @@ struct ApiServer::Command {
     bool needsPlayer;                             // needs the session of the request's uid
     bool fromMemory;                              // answered from memory alone: no database, no disk
     ApiReply (*answer)(ApiServer&, ApiRequest&);  // the handler
+    // Answers on the network thread without holding it while the database works (a save goes
+    // to the writer queue, a cheap read runs on the thread's own SQLite connection); false
+    // when it does not take the request. Null when the command has no such form. Used once
+    // the session is known to be live.
+    bool (*queued)(ApiServer&, std::shared_ptr<ApiRequest>, std::function<void(ApiReply)>) = nullptr;
 };
 
 const ApiServer::Command* ApiServer::FindCommand(int cmd) {
@@ -75,12 +81,26 @@ const ApiServer::Command* ApiServer::FindCommand(int cmd) {
         {1100, "UserRegister", false, false, [](A a, R r) { return a.mAccounts.Register(r); }},
         {1101, "UserLogin", false, false, [](A a, R r) { return a.mAccounts.Login(r); }},
         {1103, "OtherLogin", false, false, [](A a, R r) { return a.mAccounts.OtherLogin(r); }},
-        {2000, "CMD_USER_DATA", true, false, [](A a, R r) { return a.mStory.UserData(r); }},
-        {2010, "CMD_NOVELINFO", true, false, [](A a, R r) { return a.mStory.NovelInfo(r); }},
+        {2000, "CMD_USER_DATA", true, false, [](A a, R r) { return a.mStory.UserData(r); },
+         [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
+             if (a.mOptions.db->ReadsWait()) return false;
+             done(a.mStory.UserData(*r));
+             return true;
+         }},
+        {2010, "CMD_NOVELINFO", true, false, [](A a, R r) { return a.mStory.NovelInfo(r); },
+         [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
+             if (a.mOptions.db->ReadsWait()) return false;
+             done(a.mStory.NovelInfo(*r));
+             return true;
+         }},
         {2025, "CMD_UNLOCK_CHAPTER", true, false, [](A a, R r) { return a.mStory.UnlockChapter(r); }},
         {2100, "StartRead", true, false, [](A a, R r) { return a.mStory.StartRead(r); }},
         {2115, "NextChapter", true, false, [](A a, R r) { return a.mStory.NextChapter(r); }},
-        {2130, "CMD_ASYNC_STORE", true, false, [](A a, R r) { return a.mStory.AsyncStore(r); }},
+        {2130, "CMD_ASYNC_STORE", true, false, [](A a, R r) { return a.mStory.AsyncStore(r); },
+         [](A a, std::shared_ptr<ApiRequest> r, std::function<void(ApiReply)> done) {
+             a.mStory.AsyncStore(std::move(r), std::move(done));
+             return true;
+         }},
         {2160, "CMD_COLLECT_PROP", true, false, [](A a, R r) { return a.mStory.CollectProp(r); }},
         {2165, "CMD_UNLOCK_PROP", true, false, [](A a, R r) { return a.mStory.UnlockProp(r); }},
         {2205, "CommitOption", true, false, [](A a, R r) { return a.mStory.CommitOption(r); }},
@@ -112,76 +132,54 @@ std::string ApiServer::Envelope(const ApiReply& reply) {
     std::string out = "{\"code\":";
     out += std::to_string(reply.code);
     out += ",\"msg\":";
-    out += nlohmann::json(reply.msg).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (reply.msg.empty()) {
+        out += "\"\"";  // every success: no JSON value to build
+    } else {
+        out += nlohmann::json(reply.msg).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
     out += ",\"data\":";
     out += reply.data.empty() ? "null" : reply.data;
     out += '}';
     return out;
 }
 
-HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
-    auto started = std::chrono::steady_clock::now();
-    ApiRequest req;
+std::optional<ApiReply> ApiServer::Prepare(const HttpServerRequest& request, ApiRequest& req) const {
     req.now = mOptions.clock ? mOptions.clock()
                              : std::chrono::duration_cast<std::chrono::seconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
     req.peer = request.peer;
     req.host = request.Header("Host");
-    ApiReply reply;
-    auto refuse = [&](std::string msg) { reply = ApiReply::Refuse(std::move(msg)); };
-    do {
-        if (request.method != "POST") {
-            refuse("commands are sent with POST");
-            break;
-        }
-        if (request.bodyRefused) {
-            reply = ApiReply::Refuse("server busy, please retry", API_BUSY);
-            break;
-        }
-        if (request.bodyTooLarge) {
-            refuse("request body over 1 MB");
-            break;
-        }
-        req.query = FormCodec::Parse(request.query);
-        auto cmd = ReadCommand(req.query);
-        if (!cmd.ok()) {
-            refuse(cmd.error());
-            break;
-        }
-        req.cmd = cmd.value();
-        std::string uid = *FormCodec::Find(req.query, "uid");
-        if (!uid.empty() && (!ParseInt(uid, req.uid) || req.uid <= 0 || req.uid > 0x7fffffff)) {
-            req.uid = 0;
-            refuse("query parameter uid must be a user id");
-            break;
-        }
-        std::string vc = *FormCodec::Find(req.query, "vc");
-        int64_t version = 0;
-        if (!vc.empty() && (!ParseInt(vc, version) || version < INT32_MIN || version > INT32_MAX)) {
-            refuse("query parameter vc must be a version code");
-            break;
-        }
-        req.versionCode = static_cast<int>(version);
-        req.form = FormCodec::Parse(request.body);
-        bool utf8 = true;
-        for (const auto& [k, v] : req.form) utf8 = utf8 && ValidUtf8(k) && ValidUtf8(v);
-        if (!utf8) {
-            refuse("form body is not UTF-8");
-            break;
-        }
-        std::string auth = request.Header("Authorization");
-        if (auth.size() > 7 && (auth.compare(0, 7, "Bearer ") == 0 || auth.compare(0, 7, "bearer ") == 0)) {
-            req.bearer = auth.substr(7);
-        }
-        try {
-            reply = Dispatch(req);
-        } catch (const std::exception& e) {
-            spdlog::error("cmd={} failed: {}", req.cmd, e.what());
-            reply = ApiReply::Refuse("internal error");
-        }
-    } while (false);
+    if (request.method != "POST") return ApiReply::Refuse("commands are sent with POST");
+    if (request.bodyRefused) return ApiReply::Refuse("server busy, please retry", API_BUSY);
+    if (request.bodyTooLarge) return ApiReply::Refuse("request body over 1 MB");
+    req.query = FormCodec::Parse(request.query);
+    auto cmd = ReadCommand(req.query);
+    if (!cmd.ok()) return ApiReply::Refuse(cmd.error());
+    req.cmd = cmd.value();
+    std::string uid = *FormCodec::Find(req.query, "uid");
+    if (!uid.empty() && (!ParseInt(uid, req.uid) || req.uid <= 0 || req.uid > 0x7fffffff)) {
+        req.uid = 0;
+        return ApiReply::Refuse("query parameter uid must be a user id");
+    }
+    std::string vc = *FormCodec::Find(req.query, "vc");
+    int64_t version = 0;
+    if (!vc.empty() && (!ParseInt(vc, version) || version < INT32_MIN || version > INT32_MAX))
+        return ApiReply::Refuse("query parameter vc must be a version code");
+    req.versionCode = static_cast<int>(version);
+    req.form = FormCodec::Parse(request.body);
+    bool utf8 = true;
+    for (const auto& [k, v] : req.form) utf8 = utf8 && ValidUtf8(k) && ValidUtf8(v);
+    if (!utf8) return ApiReply::Refuse("form body is not UTF-8");
+    std::string auth = request.Header("Authorization");
+    if (auth.size() > 7 && (auth.compare(0, 7, "Bearer ") == 0 || auth.compare(0, 7, "bearer ") == 0)) {
+        req.bearer = auth.substr(7);
+    }
+    return std::nullopt;
+}
 
+HttpServerResponse ApiServer::Finish(const ApiRequest& req, const ApiReply& reply,
+                                     std::chrono::steady_clock::time_point started) {
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     spdlog::info("cmd={} uid={} code={} ms={:.2f}", req.cmd, req.uid, reply.code, ms);
     HttpServerResponse res;
@@ -189,6 +187,56 @@ HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
     res.contentType = "application/json; charset=utf-8";
     res.body = Envelope(reply);
     return res;
+}
+
+HttpServerResponse ApiServer::Handle(const HttpServerRequest& request) {
+    auto started = std::chrono::steady_clock::now();
+    ApiRequest req;
+    ApiReply reply;
+    if (auto refused = Prepare(request, req)) {
+        reply = std::move(*refused);
+    } else {
+        try {
+            reply = Dispatch(req);
+        } catch (const std::exception& e) {
+            spdlog::error("cmd={} failed: {}", req.cmd, e.what());
+            reply = ApiReply::Refuse("internal error");
+        }
+    }
+    return Finish(req, reply, started);
+}
+
+bool ApiServer::HandleAsync(const HttpServerRequest& request,
+                            const std::function<void(HttpServerResponse)>& answer) {
+    auto started = std::chrono::steady_clock::now();
+    auto req = std::make_shared<ApiRequest>();
+    auto run = [&](const ApiRequest& r) {
+        try {
+            return Dispatch(const_cast<ApiRequest&>(r));
+        } catch (const std::exception& e) {
+            spdlog::error("cmd={} failed: {}", r.cmd, e.what());
+            return ApiReply::Refuse("internal error");
+        }
+    };
+    // Refusals and answers from memory are made right here, with the request parsed once.
+    if (auto refused = Prepare(request, *req)) {
+        answer(Finish(*req, *refused, started));
+        return true;
+    }
+    const Command* command = FindCommand(req->cmd);
+    if (!command || command->fromMemory) {
+        answer(Finish(*req, run(*req), started));
+        return true;
+    }
+    if (!command->queued || !mAccounts.SessionTrusted(*req)) return false;
+    auto done = [req, answer, started](ApiReply reply) { answer(Finish(*req, reply, started)); };
+    try {
+        return command->queued(*this, req, std::move(done));
+    } catch (const std::exception& e) {
+        spdlog::error("cmd={} failed: {}", req->cmd, e.what());
+        answer(Finish(*req, ApiReply::Refuse("internal error"), started));
+    }
+    return true;
 }
 
 ApiReply ApiServer::Dispatch(ApiRequest& req) {

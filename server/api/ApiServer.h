@@ -5,8 +5,10 @@
 // One log line per request: command, uid, code and duration, never a field's value.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "server/api/AccountService.h"
@@ -33,6 +35,12 @@ public:
 
     // Answers a request to /api/v1.
     HttpServerResponse Handle(const HttpServerRequest& request);
+    // Takes a request on its network thread when it can be answered without holding a thread:
+    // refusals and answers from memory at once, a save of a player whose session is already
+    // trusted through the writer queue, a cheap read on SQLite. True when `answer` will be
+    // called, once, from whichever thread completes it; false leaves the request to Handle on
+    // a worker.
+    bool HandleAsync(const HttpServerRequest& request, const std::function<void(HttpServerResponse)>& answer);
     // The envelope text for an answer.
     static std::string Envelope(const ApiReply& reply);
     // Whether answering this request may wait (database, password hashing, files), so that
@@ -44,6 +52,12 @@ private:
     struct Command;  // an entry of the command table
     // The command with this number; null when there is none.
     static const Command* FindCommand(int cmd);
+    // Reads the common parameters, the form and the bearer token into `req`; the refusal when
+    // the request is malformed.
+    std::optional<ApiReply> Prepare(const HttpServerRequest& request, ApiRequest& req) const;
+    // Logs the request line and makes the envelope answer.
+    static HttpServerResponse Finish(const ApiRequest& req, const ApiReply& reply,
+                                     std::chrono::steady_clock::time_point started);
     ApiReply Dispatch(ApiRequest& req);
 
     ApiServerOptions mOptions;  // as given

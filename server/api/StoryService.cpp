@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <optional>
 #include <set>
 
@@ -160,7 +161,7 @@ StoryService::StoryService(std::shared_ptr<Database> db, std::shared_ptr<const S
 
 ApiReply StoryService::UserData(const ApiRequest& req) {
     JUserData data;
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(roles, OpenRoles(tx, *mRules, req.uid));
         data.openroles = std::move(roles.value());
         return {};
@@ -182,7 +183,7 @@ ApiReply StoryService::NovelInfo(const ApiRequest& req) {
         info.leadrole = std::make_shared<JRoleDataInfo>();
         info.leadrole->roleid = info.roleid;
     }
-    auto st = mDb->Transact(false, [&](DbTx& tx) -> Eng::Status {
+    auto st = mDb->Read([&](DbTx& tx) -> Eng::Status {
         TRY_ROWS(pos, Store::GetPosition(tx, req.uid));
         info.isreading = pos->has_value() ? 1 : 0;
         TRY_ROWS(endings, Store::Endings(tx, req.uid));
@@ -352,20 +353,42 @@ ApiReply StoryService::NextChapter(const ApiRequest& req) {
 }
 
 ApiReply StoryService::AsyncStore(const ApiRequest& req) {
-    auto info = SealedRecord<JReqStoreInfo>(req, "storeinfo", "a saved position");
-    if (!info.ok()) return ApiReply::Refuse(info.error());
+    std::promise<ApiReply> answered;
+    auto reply = answered.get_future();
+    AsyncStore(std::make_shared<ApiRequest>(req),
+               [&answered](ApiReply r) { answered.set_value(std::move(r)); });
+    return reply.get();
+}
+
+void StoryService::AsyncStore(std::shared_ptr<const ApiRequest> req, std::function<void(ApiReply)> done) {
+    auto info = SealedRecord<JReqStoreInfo>(*req, "storeinfo", "a saved position");
+    if (!info.ok()) return done(ApiReply::Refuse(info.error()));
     const RuleChapter* chapter = mRules->Chapter(info->chapterid);
-    if (!chapter) return ApiReply::Refuse("unknown chapter " + std::to_string(info->chapterid));
+    if (!chapter) return done(ApiReply::Refuse("unknown chapter " + std::to_string(info->chapterid)));
     if (!chapter->HasItem(info->conid)) {
-        return ApiReply::Refuse("item " + std::to_string(info->conid) + " is not in chapter " +
-                                std::to_string(info->chapterid));
+        return done(ApiReply::Refuse("item " + std::to_string(info->conid) + " is not in chapter " +
+                                     std::to_string(info->chapterid)));
     }
-    Refusal refusal;
-    auto st = mDb->TransactGrouped(InOpenChapter(req.uid, chapter->chapterid, refusal, [&](DbTx& tx) {
-        return Store::SetPosition(tx, req.uid, PositionRow{chapter->chapterid, info->conid}, req.now);
-    }));
-    if (auto bad = Failed(st, refusal)) return *bad;
-    return ApiReply::Ok("null");
+    // The save waits in the writer queue; nothing of this call's stack is used after it returns.
+    int64_t uid = req->uid;
+    int64_t now = req->now;
+    PositionRow pos{chapter->chapterid, info->conid};
+    auto refusal = std::make_shared<Refusal>();
+    auto body = [uid, now, pos, refusal](DbTx& tx) -> Eng::Status {
+        auto saved = Store::SetPositionInOpenChapter(tx, uid, pos, now);
+        if (!saved.ok()) return Eng::Fail(saved.error());
+        refusal->msg = saved.value() ? "" : MSG_NOT_OPENED;  // a retried batch runs the body again
+        return {};
+    };
+    size_t bytes = 64;
+    for (const auto& [k, v] : req->form) bytes += k.size() + v.size();
+    mDb->SubmitWrite(
+        std::move(body),
+        [refusal, done = std::move(done)](Eng::Status st) {
+            if (auto bad = Failed(st, *refusal)) return done(*bad);
+            done(ApiReply::Ok("null"));
+        },
+        bytes, uid, /*oneStatement=*/true);
 }
 
 // ---- choices and checks ----

@@ -4,6 +4,7 @@
 // Every command runs for an authenticated uid.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,9 @@ public:
     ApiReply StartRead(const ApiRequest& req);      // StartRead 2100
     ApiReply NextChapter(const ApiRequest& req);    // NextChapter 2115
     ApiReply AsyncStore(const ApiRequest& req);     // CMD_ASYNC_STORE 2130
+    // The same through the writer queue: `done` is called once the save is durable (or
+    // refused), from the thread that completed it.
+    void AsyncStore(std::shared_ptr<const ApiRequest> req, std::function<void(ApiReply)> done);
     ApiReply CollectProp(const ApiRequest& req);    // CMD_COLLECT_PROP 2160
     ApiReply UnlockProp(const ApiRequest& req);     // CMD_UNLOCK_PROP 2165
     ApiReply CommitOption(const ApiRequest& req);   // CommitOption 2205

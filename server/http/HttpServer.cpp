@@ -283,6 +283,30 @@ private:
         }
         bool keepAlive = !tooLarge && !mBodyRefused && msg.keep_alive();
         unsigned version = msg.version();
+        if (mImpl->opts.asyncHandler) {
+            // This connection's network thread (it runs this io_context alone).
+            std::function<void(HttpServerResponse)> reply =
+                [self = shared_from_this(), keepAlive, version,
+                 home = std::this_thread::get_id()](HttpServerResponse res) {
+                    auto executor = self->mStream.get_executor();
+                    if (std::this_thread::get_id() == home) {
+                        self->Write(std::move(res), keepAlive, version);  // answered on the spot
+                        return;
+                    }
+                    net::post(executor, [self, res = std::move(res), keepAlive, version]() mutable {
+                        self->Write(std::move(res), keepAlive, version);
+                    });
+                };
+            mImpl->inFlight.fetch_add(1);
+            bool taken = false;
+            try {
+                taken = mImpl->opts.asyncHandler(req, reply);
+            } catch (...) {
+                taken = false;
+            }
+            if (taken) return;
+            mImpl->inFlight.fetch_sub(1);
+        }
         const bool offload = !mImpl->opts.offload || mImpl->opts.offload(req);
         mImpl->inFlight.fetch_add(1);
         if (!offload) {
@@ -573,9 +597,8 @@ Eng::Status HttpServer::Start(HttpServerOptions options) {
     return {};
 }
 
-void HttpServer::Stop(double graceSeconds) {
-    if (!mImpl->running) return;
-    mImpl->stopping = true;
+void HttpServer::StopAccepting() {
+    if (!mImpl->running || mImpl->stopping.exchange(true)) return;
     // Close the acceptor on its own thread.
     std::promise<void> closed;
     net::post(*mImpl->contexts[0], [this, &closed] {
@@ -585,6 +608,11 @@ void HttpServer::Stop(double graceSeconds) {
         closed.set_value();
     });
     closed.get_future().wait();
+}
+
+void HttpServer::Stop(double graceSeconds) {
+    if (!mImpl->running) return;
+    StopAccepting();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(graceSeconds);
     while (mImpl->inFlight.load() > 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -39,6 +39,11 @@ struct HttpServerOptions {
     // everything else. Unset: none does.
     std::function<bool(const HttpServerRequest&)> slowLane;
     int slowLaneThreads = 0;
+    // Asked first, on the network thread: true when it takes the request and will answer it
+    // through the reply function (exactly once, from any thread; the answer is written on the
+    // connection's own thread), so that a request waiting for the database holds no thread;
+    // false leaves the request to `offload` and `handler`. Unset: never.
+    std::function<bool(HttpServerRequest&, std::function<void(HttpServerResponse)>&)> asyncHandler;
 };
 
 class HttpServer {
@@ -50,6 +55,9 @@ public:
 
     // Binds, listens and starts the threads. Fails when the address cannot be bound.
     Eng::Status Start(HttpServerOptions options);
+    // Stops accepting new connections; the open ones are answered and then closed. Stop does
+    // this first; calling it before lets the owner finish its own queues meanwhile.
+    void StopAccepting();
     // Stops accepting, lets the requests in flight finish (up to `graceSeconds`), then stops
     // every thread. Safe to call twice.
     void Stop(double graceSeconds = 10);

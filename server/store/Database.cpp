@@ -1,7 +1,10 @@
 // Connection pool, retried transactions and schema migrations of the server's database.
 #include "server/store/Database.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -123,7 +126,9 @@ int Database::LatestSchemaVersion() {
 }
 
 Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, DatabaseOptions options) {
+    static std::atomic<uint64_t> opened{0};
     std::shared_ptr<Database> db(new Database());
+    db->mId = ++opened;
     db->mOptions = options;
     db->mUrl = url;
     if (url.rfind("sqlite:", 0) == 0) {
@@ -147,10 +152,16 @@ Eng::Result<std::shared_ptr<Database>> Database::Open(const std::string& url, Da
     }
     if (!st.ok()) return Eng::Fail(st.error());
     if (!db->mPostgres) db->mCheckpointer = std::thread([raw = db.get()] { raw->CheckpointLoop(); });
+    int writers = options.writerThreads > 0 ? options.writerThreads : db->mPostgres ? 2 : 1;
+    for (int i = 0; i < writers; ++i) db->mWriters.emplace_back([raw = db.get()] { raw->WriterLoop(); });
     return db;
 }
 
 Database::~Database() {
+    if (!mWriters.empty()) {
+        FinishWrites();
+        for (auto& w : mWriters) w.join();
+    }
     if (mCheckpointer.joinable()) {
         {
             std::lock_guard lock(mStopMutex);
@@ -187,7 +198,7 @@ Eng::Result<std::unique_ptr<DbConnection>> Database::Connect() {
         if (!c.ok()) return Eng::Fail(c.error());
         return std::unique_ptr<DbConnection>(std::move(c.value()));
     }
-    auto c = SqliteConnection::Open(mSqlitePath, mOptions.sqliteSynchronousFull);
+    auto c = SqliteConnection::Open(mSqlitePath, mOptions.sqliteSynchronousFull, mOptions.sqliteBusyMs);
     if (!c.ok()) return Eng::Fail(c.error());
     return std::unique_ptr<DbConnection>(std::move(c.value()));
 }
@@ -253,6 +264,68 @@ void Database::LogFailure(std::string_view text) {
     mRepeats = 0;
 }
 
+Eng::Status Database::Read(const std::function<Eng::Status(DbTx&)>& body) {
+    if (mPostgres) {
+        // Each statement on its own (no BEGIN and COMMIT round trips), on a pooled connection.
+        std::string lastDbError;
+        for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+            auto conn = Acquire(lastDbError);
+            if (!conn) break;
+            DbTx tx(*conn);
+            Eng::Status result = body(tx);
+            bool failed = tx.DatabaseFailed();
+            bool retryable = failed && conn->LastFailureRetryable();
+            if (failed) lastDbError = std::string(tx.FailureText());
+            Release(std::move(conn));
+            if (!failed) return result;
+            if (!retryable) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        }
+        LogFailure(lastDbError);
+        return Eng::Fail("storage unavailable, please retry");
+    }
+    // One connection per thread, for the last database the thread read from.
+    struct ThreadConnection {
+        uint64_t owner = 0;
+        std::unique_ptr<DbConnection> conn;
+    };
+    static thread_local ThreadConnection mine;
+    std::string lastDbError;
+    for (int attempt = 1; attempt <= MAX_ATTEMPTS; ++attempt) {
+        if (mine.owner != mId || !mine.conn || !mine.conn->Healthy()) {
+            mine.conn.reset();
+            auto c = Connect();
+            if (!c.ok()) {
+                LogFailure(c.error());
+                return Eng::Fail("storage unavailable, please retry");
+            }
+            mine.conn = std::move(c.value());
+            mine.owner = mId;
+        }
+        DbConnection& conn = *mine.conn;
+        auto begun = conn.Begin(false);
+        if (begun.ok()) {
+            DbTx tx(conn);
+            Eng::Status result = body(tx);
+            if (!tx.DatabaseFailed()) {
+                auto done = conn.Commit();
+                if (done.ok()) return result;
+                lastDbError = done.error();
+            } else {
+                lastDbError = std::string(tx.FailureText());
+            }
+        } else {
+            lastDbError = begun.error();
+        }
+        bool retryable = conn.LastFailureRetryable();
+        conn.Rollback();
+        if (!retryable) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+    }
+    LogFailure(lastDbError);
+    return Eng::Fail("storage unavailable, please retry");
+}
+
 Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&)>& body) {
     static thread_local std::minstd_rand rng(std::random_device{}());
     std::string lastDbError;
@@ -302,58 +375,201 @@ Eng::Status Database::Transact(bool write, const std::function<Eng::Status(DbTx&
     return Eng::Fail("storage unavailable, please retry");
 }
 
-Eng::Status Database::TransactGrouped(const std::function<Eng::Status(DbTx&)>& body) {
-    if (mPostgres) return Transact(true, body);
-    GroupedWrite mine{&body, {}, false};
-    std::unique_lock lock(mGroupMutex);
-    mGroupQueue.push_back(&mine);
-    // The first caller to find no leader commits every queued body, its own included, and
-    // goes on while more arrive; the others wait for their result.
-    while (!mine.done) {
-        if (!mGroupLeader) {
-            mGroupLeader = true;
-            while (!mGroupQueue.empty()) {
-                std::vector<GroupedWrite*> group;
-                group.swap(mGroupQueue);
-                lock.unlock();
-                RunGroup(group);
-                lock.lock();
-                for (auto* g : group) g->done = true;
-                mGroupDone.notify_all();
-            }
-            mGroupLeader = false;
-            mGroupDone.notify_all();
-        } else {
-            mGroupDone.wait(lock);
+void Database::SubmitWrite(WriteBody body, WriteDone done, size_t bytes, int64_t order, bool oneStatement) {
+    {
+        std::lock_guard lock(mWriteMutex);
+        if (!mWritesClosed) {
+            mWriteQueue.push_back(QueuedWrite{std::move(body), std::move(done), bytes, order, oneStatement});
+            if (mWritersBusy < static_cast<int>(mWriters.size())) mWriteQueued.notify_one();
+            return;
         }
     }
-    return mine.result;
+    done(Eng::Fail("server stopping, please retry"));
 }
 
-void Database::RunGroup(std::vector<GroupedWrite*>& group) {
-    if (group.size() == 1) {
-        group[0]->result = Transact(true, *group[0]->body);
-        return;
-    }
-    bool dbFailed = false;
-    auto st = Transact(true, [&](DbTx& tx) -> Eng::Status {
-        dbFailed = false;
-        for (auto* g : group) {
-            if (!tx.Run("SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
-            g->result = (*g->body)(tx);
-            if (tx.DatabaseFailed()) {
-                dbFailed = true;
-                return Eng::Fail("database");
-            }
-            auto end = tx.Run(g->result.ok() ? "RELEASE SAVEPOINT grouped" : "ROLLBACK TO SAVEPOINT grouped");
-            if (!end.ok()) return Eng::Fail("savepoint");
-            if (!g->result.ok() && !tx.Run("RELEASE SAVEPOINT grouped").ok()) return Eng::Fail("savepoint");
-        }
-        return {};
+Eng::Status Database::TransactGrouped(const WriteBody& body) {
+    std::mutex m;
+    std::condition_variable cv;
+    std::optional<Eng::Status> result;
+    SubmitWrite(body, [&](Eng::Status st) {
+        std::lock_guard lock(m);
+        result = std::move(st);
+        cv.notify_one();
     });
-    if (st.ok() && !dbFailed) return;
-    // The shared transaction failed: each body on its own, so one bad write fails alone.
-    for (auto* g : group) g->result = Transact(true, *g->body);
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return result.has_value(); });
+    return *result;
+}
+
+void Database::FinishWrites(std::chrono::milliseconds grace) {
+    std::unique_lock lock(mWriteMutex);
+    if (!mWritesClosed) {
+        mWritesClosed = true;
+        mWriteCutoff = std::chrono::steady_clock::now() + grace;
+        mWriteQueued.notify_all();
+    }
+    mWritesIdle.wait(lock, [this] { return mWriteQueue.empty() && mWritersBusy == 0; });
+}
+
+WriterStats Database::Stats() const {
+    std::lock_guard lock(mWriteMutex);
+    return mStats;
+}
+
+void Database::WriterLoop() {
+    std::unique_ptr<DbConnection> conn;  // this writer's own
+    std::unique_lock lock(mWriteMutex);
+    for (;;) {
+        mWriteQueued.wait(lock, [this] { return !mWriteQueue.empty() || mWritesClosed; });
+        if (mWriteQueue.empty()) {
+            if (mWritersBusy == 0) mWritesIdle.notify_all();
+            return;  // closed and drained
+        }
+        std::vector<QueuedWrite> batch;
+        if (mWritesClosed && std::chrono::steady_clock::now() >= mWriteCutoff) {
+            // Out of time while stopping: every write still waiting is refused, none dropped.
+            for (auto& w : mWriteQueue) batch.push_back(std::move(w));
+            mWriteQueue.clear();
+            ++mWritersBusy;
+            lock.unlock();
+            for (auto& w : batch) w.done(Eng::Fail("server stopping, please retry"));
+            lock.lock();
+            mStats.failed += batch.size();
+            if (--mWritersBusy == 0 && mWriteQueue.empty()) mWritesIdle.notify_all();
+            continue;
+        }
+        size_t bytes = 0;
+        while (!mWriteQueue.empty() && batch.size() < mOptions.writerBatchWrites &&
+               (batch.empty() || bytes + mWriteQueue.front().bytes <= mOptions.writerBatchBytes)) {
+            bytes += mWriteQueue.front().bytes;
+            batch.push_back(std::move(mWriteQueue.front()));
+            mWriteQueue.pop_front();
+        }
+        ++mWritersBusy;
+        lock.unlock();
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const QueuedWrite& a, const QueuedWrite& b) { return a.order < b.order; });
+        RunBatch(conn, batch);
+        lock.lock();
+        if (--mWritersBusy == 0 && mWriteQueue.empty()) mWritesIdle.notify_all();
+    }
+}
+
+void Database::RunBatch(std::unique_ptr<DbConnection>& writerConn, std::vector<QueuedWrite>& batch) {
+    static const std::string UNAVAILABLE = "storage unavailable, please retry";
+    std::vector<Eng::Status> results(batch.size());
+    std::string lastDbError;
+    bool committed = false;
+    std::minstd_rand rng(std::random_device{}());
+    bool guardAll = false;  // every write in a savepoint, one-statement writes too
+    for (int attempt = 1; attempt <= MAX_ATTEMPTS && !committed; ++attempt) {
+        bool retryable = true;
+        bool regroup = false;  // run again at once with guardAll
+        lastDbError.clear();
+        if (!writerConn || !writerConn->Healthy()) {
+            auto c = Connect();
+            if (c.ok()) {
+                writerConn = std::move(c.value());
+            } else {
+                writerConn.reset();
+                lastDbError = c.error();
+            }
+        }
+        if (writerConn) {
+            DbConnection& conn = *writerConn;
+            auto begun = conn.Begin(true);
+            if (!begun.ok()) {
+                lastDbError = begun.error();
+                retryable = conn.LastFailureRetryable() || !conn.Healthy();
+            } else {
+                for (size_t i = 0; i < batch.size() && lastDbError.empty(); ++i) {
+                    if (batch[i].oneStatement && !guardAll) {
+                        // One statement applies whole or not at all: no savepoint round trips.
+                        DbTx tx(conn);
+                        Eng::Status st = batch[i].body(tx);
+                        if (tx.DatabaseFailed()) {
+                            lastDbError = std::string(tx.FailureText());
+                            retryable = true;
+                            // Anything but a conflict: the batch again, every write in its own
+                            // savepoint, so that the failing write fails alone.
+                            if (!conn.LastFailureRetryable() && conn.Healthy()) guardAll = regroup = true;
+                            break;
+                        }
+                        results[i] = std::move(st);
+                        continue;
+                    }
+                    if (auto sp = conn.Run("SAVEPOINT queued", {}); !sp.ok()) {
+                        lastDbError = sp.error();
+                        retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                        break;
+                    }
+                    DbTx tx(conn);
+                    Eng::Status st = batch[i].body(tx);
+                    if (tx.DatabaseFailed()) {
+                        // A lost connection or a conflict fails the whole batch (it is retried);
+                        // any other failure of this body's statements fails only this write.
+                        if (conn.LastFailureRetryable() || !conn.Healthy()) {
+                            lastDbError = std::string(tx.FailureText());
+                            retryable = true;
+                            break;
+                        }
+                        LogFailure(tx.FailureText());
+                        st = Eng::Fail(UNAVAILABLE);
+                    }
+                    const char* end = st.ok() ? "RELEASE SAVEPOINT queued" : "ROLLBACK TO SAVEPOINT queued";
+                    bool ended =
+                        conn.Run(end, {}).ok() && (st.ok() || conn.Run("RELEASE SAVEPOINT queued", {}).ok());
+                    if (!ended) {
+                        lastDbError = "savepoint release failed";
+                        retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                        break;
+                    }
+                    results[i] = std::move(st);
+                }
+                if (lastDbError.empty()) {
+                    auto c = conn.Commit();
+                    if (c.ok()) {
+                        committed = true;
+                        break;
+                    }
+                    lastDbError = c.error();
+                    retryable = conn.LastFailureRetryable() || !conn.Healthy();
+                }
+                conn.Rollback();
+            }
+        }
+        bool outOfTime = false;
+        {
+            std::lock_guard lock(mWriteMutex);
+            outOfTime = mWritesClosed && std::chrono::steady_clock::now() >= mWriteCutoff;
+        }
+        if (regroup && !outOfTime) {
+            --attempt;  // not a conflict: no pause, no attempt used
+            continue;
+        }
+        if (!retryable || outOfTime || attempt == MAX_ATTEMPTS) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1 + rng() % (5 * attempt)));
+    }
+    if (!committed) {
+        LogFailure("writes not saved: " + lastDbError);
+        for (auto& r : results) r = Eng::Fail(UNAVAILABLE);
+    }
+    {
+        std::lock_guard lock(mWriteMutex);
+        if (committed) {
+            ++mStats.commits;
+            mStats.writes += batch.size();
+        } else {
+            mStats.failed += batch.size();
+        }
+    }
+    for (size_t i = 0; i < batch.size(); ++i) {
+        try {
+            batch[i].done(std::move(results[i]));
+        } catch (const std::exception& e) {
+            spdlog::error("database: a write's completion failed: {}", e.what());
+        }
+    }
 }
 
 Eng::Status Database::Migrate() {

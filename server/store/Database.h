@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -37,6 +39,20 @@ private:
 struct DatabaseOptions {
     bool sqliteSynchronousFull = true;  // SQLite: flush every commit (FULL) instead of NORMAL
     int maxConnections = 32;            // pool size limit
+    int sqliteBusyMs = 5000;            // SQLite: how long a statement waits for a lock
+    size_t writerBatchWrites = 512;     // queued writes: most writes in one commit
+    size_t writerBatchBytes = 1 << 20;  // queued writes: most request bytes in one commit
+    // Threads (each with its connection) draining the writer queue; 0: one on SQLite (one
+    // writer at a time anyway), two on PostgreSQL (a batch waits on round trips there; more
+    // writers commit smaller batches for little more speed).
+    int writerThreads = 0;
+};
+
+// What the writer queue has done since the database was opened.
+struct WriterStats {
+    uint64_t commits = 0;  // shared transactions committed (one sync each)
+    uint64_t writes = 0;   // writes completed in them (refusals included)
+    uint64_t failed = 0;   // writes answered with a database failure
 };
 
 class Database {
@@ -48,13 +64,38 @@ public:
     // retrying the whole transaction on a busy database or a serialization conflict. A
     // failure of the database itself is logged and returned as a short text fit for players.
     Eng::Status Transact(bool write, const std::function<Eng::Status(DbTx&)>& body);
-    // A write transaction that may share its commit with other callers' (group commit): when
-    // every commit is synced to disk, concurrent small writes then cost one sync together.
-    // Each body runs inside its own savepoint, so a body that refuses undoes only its own
-    // statements; on a database failure every body of the group is run again on its own.
-    // SQLite only (its one writer at a time makes batching pay); on PostgreSQL this is
-    // Transact(true, body).
-    Eng::Status TransactGrouped(const std::function<Eng::Status(DbTx&)>& body);
+    // The writer queue: one thread per database takes every write waiting, runs them in one
+    // transaction (each body in its own savepoint, so a body that refuses undoes only its own
+    // statements) and commits once, so one sync serves every player waiting; batches are
+    // bounded by `writerBatchWrites` and by `bytes` summed to `writerBatchBytes`. `done` is
+    // called exactly once, on the writer thread, after the commit is durable, with the body's
+    // own result; a batch the database fails (after retries of the whole batch on busy and
+    // serialization errors) answers every write of it with "storage unavailable". Bodies must
+    // be idempotent and must not keep references into the caller's stack. A batch runs its
+    // writes ordered by `order` (the player id; equal ones as queued), so that batches of
+    // several processes take row locks in one order and never deadlock each other.
+    // `oneStatement`: the body runs exactly one statement and refuses only when that wrote
+    // nothing, so it needs no savepoint (two round trips fewer); when such a statement fails
+    // for any reason but a conflict, the batch runs again with every write in a savepoint.
+    using WriteBody = std::function<Eng::Status(DbTx&)>;
+    using WriteDone = std::function<void(Eng::Status)>;
+    void SubmitWrite(WriteBody body, WriteDone done, size_t bytes = 0, int64_t order = 0,
+                     bool oneStatement = false);
+    // SubmitWrite and wait for the outcome (for callers on a thread that may block).
+    Eng::Status TransactGrouped(const WriteBody& body);
+    // Stops taking writes (later ones are refused at once) and completes the queued ones; what
+    // is still queued when `grace` has passed is refused. Returns once every queued write has
+    // been answered. Called by the destructor when not called before.
+    void FinishWrites(std::chrono::milliseconds grace = std::chrono::seconds(10));
+    WriterStats Stats() const;
+
+    // A read-only transaction. On SQLite it runs on a connection of the calling thread's own
+    // (WAL readers never wait for the writer), so a network thread may read without a hop;
+    // on PostgreSQL its statements run each on its own on a pooled connection (a body that
+    // needs one snapshot over several statements uses Transact).
+    Eng::Status Read(const std::function<Eng::Status(DbTx&)>& body);
+    // Whether Read may wait on another machine (PostgreSQL): such reads stay off the network threads.
+    bool ReadsWait() const { return mPostgres; }
 
     bool IsPostgres() const { return mPostgres; }
     // Highest applied schema version.
@@ -69,6 +110,7 @@ private:
     void Release(std::unique_ptr<DbConnection> conn);
     Eng::Status Migrate();
 
+    uint64_t mId = 0;                                  // tells this database's thread-local connections apart
     std::string mUrl;                                  // connection text (never logged)
     std::string mSqlitePath;                           // SQLite file
     bool mPostgres = false;                            // backend kind
@@ -78,17 +120,25 @@ private:
     std::vector<std::unique_ptr<DbConnection>> mIdle;  // idle connections
     int mOpen = 0;                                     // connections in existence
     int mSchemaVersion = 0;                            // after Migrate
-    // Group commit: bodies waiting for the next shared transaction.
-    struct GroupedWrite {
-        const std::function<Eng::Status(DbTx&)>* body;  // the caller's body
-        Eng::Status result;                             // its outcome
-        bool done = false;                              // result is final
+    // The writer queue.
+    struct QueuedWrite {
+        WriteBody body;             // runs in its own savepoint
+        WriteDone done;             // told the outcome once
+        size_t bytes = 0;           // request size, for the batch bound
+        int64_t order = 0;          // position in the batch
+        bool oneStatement = false;  // runs without a savepoint while nothing failed
     };
-    std::mutex mGroupMutex;                  // guards the fields below
-    std::condition_variable mGroupDone;      // a group finished
-    std::vector<GroupedWrite*> mGroupQueue;  // waiting bodies
-    bool mGroupLeader = false;               // a caller is committing a group
-    void RunGroup(std::vector<GroupedWrite*>& group);
+    void WriterLoop();
+    void RunBatch(std::unique_ptr<DbConnection>& conn, std::vector<QueuedWrite>& batch);
+    std::vector<std::thread> mWriters;                   // run WriterLoop
+    mutable std::mutex mWriteMutex;                      // guards the fields below
+    std::condition_variable mWriteQueued;                // a write arrived, or stopping
+    std::condition_variable mWritesIdle;                 // the queue ran empty
+    std::deque<QueuedWrite> mWriteQueue;                 // waiting writes, oldest first
+    int mWritersBusy = 0;                                // batches running
+    bool mWritesClosed = false;                          // FinishWrites has begun
+    std::chrono::steady_clock::time_point mWriteCutoff;  // after it, queued writes are refused
+    WriterStats mStats;                                  // counters
     // SQLite: copies the WAL into the database file once a second, off the request path.
     void CheckpointLoop();
     std::thread mCheckpointer;            // runs CheckpointLoop

@@ -9,7 +9,7 @@
 namespace Qel::Server {
 
 Eng::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std::filesystem::path& file,
-                                                                      bool synchronousFull) {
+                                                                      bool synchronousFull, int busyMs) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -18,8 +18,7 @@ Eng::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std:
         sqlite3_close(db);
         return Eng::Fail("cannot open database " + file.string() + ": " + msg);
     }
-    constexpr int BUSY_MS = 5000;
-    sqlite3_busy_timeout(db, BUSY_MS);
+    sqlite3_busy_timeout(db, busyMs);
     std::unique_ptr<SqliteConnection> conn(new SqliteConnection(db));
     // Checkpoints run on the database's own thread (Database), not inside a request's commit.
     std::string pragmas =
@@ -28,7 +27,7 @@ Eng::Result<std::unique_ptr<SqliteConnection>> SqliteConnection::Open(const std:
     // Switching a fresh file to WAL takes it whole, and SQLite skips the busy wait when another
     // connection's write could deadlock with it (processes starting together): so it waits here
     // for as long as the busy timeout. The pragmas are idempotent.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(BUSY_MS);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
     auto pause = std::chrono::milliseconds(5);
     auto st = conn->RunScript(pragmas);
     while (!st.ok() && conn->LastFailureRetryable() && std::chrono::steady_clock::now() < deadline) {

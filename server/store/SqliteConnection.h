@@ -17,9 +17,9 @@ namespace Qel::Server {
 class SqliteConnection : public DbConnection {
 public:
     // `synchronousFull`: every commit is flushed to disk (synchronous=FULL) instead of at
-    // WAL checkpoints (synchronous=NORMAL).
+    // WAL checkpoints (synchronous=NORMAL). `busyMs`: how long a statement waits for a lock.
     static Eng::Result<std::unique_ptr<SqliteConnection>> Open(const std::filesystem::path& file,
-                                                               bool synchronousFull);
+                                                               bool synchronousFull, int busyMs = 5000);
     ~SqliteConnection() override;
 
     Eng::Result<SqlRows> Run(std::string_view sql, const SqlParams& params) override;

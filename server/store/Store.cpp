@@ -141,6 +141,18 @@ Eng::Status Store::SetPosition(DbTx& tx, int64_t uid, PositionRow pos, int64_t n
                 {uid, I{pos.chapterid}, I{pos.conid}, now});
 }
 
+Eng::Result<bool> Store::SetPositionInOpenChapter(DbTx& tx, int64_t uid, PositionRow pos, int64_t now) {
+    auto r = tx.Run(
+        "INSERT INTO positions (uid, chapterid, conid, updated_at) "
+        "SELECT CAST(? AS BIGINT), CAST(? AS INTEGER), CAST(? AS INTEGER), CAST(? AS BIGINT) "
+        "WHERE EXISTS (SELECT 1 FROM opened_chapters WHERE uid = ? AND chapterid = ?) "
+        "ON CONFLICT (uid) DO UPDATE SET chapterid = excluded.chapterid, conid = excluded.conid, "
+        "updated_at = excluded.updated_at RETURNING uid",
+        {uid, I{pos.chapterid}, I{pos.conid}, now, uid, I{pos.chapterid}});
+    if (!r.ok()) return Eng::Fail(r.error());
+    return !r->empty();
+}
+
 Eng::Status Store::ClearPosition(DbTx& tx, int64_t uid) {
     return Exec(tx, "DELETE FROM positions WHERE uid = ?", {uid});
 }

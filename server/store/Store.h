@@ -84,6 +84,9 @@ public:
     // Reading position.
     static Eng::Result<std::optional<PositionRow>> GetPosition(DbTx& tx, int64_t uid);
     static Eng::Status SetPosition(DbTx& tx, int64_t uid, PositionRow pos, int64_t now);
+    // SetPosition only while the player has the position's chapter open (one statement, for
+    // the save path); false when the chapter is not open and nothing was written.
+    static Eng::Result<bool> SetPositionInOpenChapter(DbTx& tx, int64_t uid, PositionRow pos, int64_t now);
     static Eng::Status ClearPosition(DbTx& tx, int64_t uid);
 
     // Opened chapters.

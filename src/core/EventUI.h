@@ -40,6 +40,45 @@ struct EventUI {
     static constexpr int TapLogin = 3031;              // message: Android channel login
     static constexpr int ResumeWeather = 3032;         // bus, no parameter
     static constexpr int Ended = 3033;                 // last id of the range
+
+    // The name of an id of the range as written above ("UIDownloadDone"); "" outside it.
+    static constexpr const char* NameOf(int id) {
+        constexpr const char* NAMES[] = {"Start",
+                                         "InitPlatform",
+                                         "InitPlatformDone",
+                                         "CheckUpdateAgain",
+                                         "UIDownloadProgress",
+                                         "UIDownloadDone",
+                                         "UIDownloadFail",
+                                         "UIUnZipResAssetDone",
+                                         "UIUnZipResDone",
+                                         "UIUnZipProgress",
+                                         "UIUnZipResError",
+                                         "UIUnZipResAssetError",
+                                         "UILoginSuc",
+                                         "UILogout",
+                                         "UIShowLogin",
+                                         "UIAntiSuc",
+                                         "UINextCont",
+                                         "UINextContClick",
+                                         "UIShowOption",
+                                         "CommitOptionResult",
+                                         "JumpCont",
+                                         "ShowReadByPanorama",
+                                         "HideReadByPanorama",
+                                         "LeavePanorama",
+                                         "HideTransition",
+                                         "FinishExplore",
+                                         "RetryGame",
+                                         "OpenJumpCont",
+                                         "OpenQuick",
+                                         "SteamLogin",
+                                         "SteamUnlockAch",
+                                         "TapLogin",
+                                         "ResumeWeather",
+                                         "Ended"};
+        return id >= Start && id <= Ended ? NAMES[id - Start] : "";
+    }
 };
 
 }  // namespace Qel

@@ -37,7 +37,17 @@ MsgManager* MsgCenter::Manager(int managerId) const {
     return it == mManagers.end() ? nullptr : it->second.get();
 }
 
+void MsgCenter::RegisterManagerFactory(int managerId, std::function<void()> create) {
+    mFactories[ManagerID::Of(managerId)] = std::move(create);
+}
+
 int MsgCenter::SendMsg(MsgBase& msg) {
+    if (auto f = mFactories.find(ManagerID::Of(msg.EventId)); f != mFactories.end()) {
+        // Taken out first: the factory runs once even if it sends a message itself.
+        std::function<void()> create = std::move(f->second);
+        mFactories.erase(f);
+        if (create) create();
+    }
     MsgManager* manager = Manager(ManagerID::Of(msg.EventId));
     const int delivered = manager ? manager->Deliver(msg) : 0;
     if (delivered == 0)
@@ -82,6 +92,7 @@ int MsgCenter::ReceiverCount(int eventId) const {
 
 void MsgCenter::Reset() {
     mManagers.clear();
+    mFactories.clear();
 }
 
 }  // namespace Qel

@@ -2,8 +2,11 @@
 // (ManagerID::Of: id / 3000 * 3000) and from there, synchronously and in registration
 // order, to every object registered for its id. Registrations of scene components end
 // by themselves when the component is destroyed. Messages never reach the EventBus.
+// A block may have a manager factory: the process-wide manager of that block (the
+// download manager) is then created when the first message of its block is sent.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -48,13 +51,18 @@ public:
     void UnRegisterMsg(IMsgReceiver* receiver, int eventId);
     void UnRegisterAll(IMsgReceiver* receiver);
 
+    // `create` runs once, just before the first message of the block `managerId` is
+    // routed; it makes the block's manager object, which registers its ids. Replaces an
+    // earlier factory of the block.
+    void RegisterManagerFactory(int managerId, std::function<void()> create);
+
     // The manager of a block (ManagerID::UI, Net, Download, ...), or null when nothing
     // has registered in that block yet.
     MsgManager* Manager(int managerId) const;
     // Live receivers of an id.
     int ReceiverCount(int eventId) const;
 
-    // Forgets every manager and registration (tests).
+    // Forgets every manager, registration and factory (tests).
     void Reset();
 
 private:
@@ -62,6 +70,7 @@ private:
     MsgManager& ManagerFor(int eventId);
 
     std::map<int, std::unique_ptr<MsgManager>> mManagers;                    // by manager id
+    std::map<int, std::function<void()>> mFactories;                         // by manager id, until run
     std::shared_ptr<const char> mForever = std::make_shared<const char>(0);  // life of unowned receivers
 };
 

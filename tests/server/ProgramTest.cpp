@@ -6,7 +6,10 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <cstdio>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -14,6 +17,7 @@
 
 #include "ServerTestSupport.h"
 #include "server/store/Database.h"
+#include "server/store/Store.h"
 
 namespace QelTest {
 namespace {
@@ -23,10 +27,12 @@ struct Program {
     pid_t pid = -1;   // the child
     std::string api;  // from "listening on ..."
 
-    explicit Program(const std::string& db) {
+    // `log`: file for the child's standard error ("" = discarded).
+    explicit Program(const std::string& db, const std::string& log = "") {
         // Everything the child needs is made before fork: it may only exec afterwards.
         std::string content = std::string(QEL_SERVER_FIXTURES) + "/content";
-        int devnull = ::open("/dev/null", O_WRONLY);
+        int devnull = log.empty() ? ::open("/dev/null", O_WRONLY)
+                                  : ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int out[2];
         if (pipe(out) != 0) return;
         pid = fork();
@@ -56,6 +62,12 @@ struct Program {
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    // Ends the process at once (SIGKILL) and reaps it.
+    void Kill() {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
     }
 };
 
@@ -98,6 +110,107 @@ TEST_P(ProgramTest, ProcessesShareOneDatabaseAndStopOnSigterm) {
 
     EXPECT_EQ(a.Stop(), 0);
     EXPECT_EQ(b.Stop(), 0);
+    StartServer();
+}
+
+// Request lines are written in batches; the ones still buffered when SIGTERM comes are
+// written before the process exits, one line per request.
+TEST_P(ProgramTest, EveryRequestLineIsWrittenWhenStoppedBySigterm) {
+    mServer->Stop();
+    std::string log = (mDir / "server.log").string();
+    Program server(DatabaseUrl(), log);
+    ASSERT_FALSE(server.api.empty());
+    constexpr int N = 40;
+    for (int i = 0; i < N; ++i) {
+        auto reply = HttpCall("POST", server.api + "?" + CommonQuery(1000, 0),
+                              "resversion=0&datversion=0&hddversion=0");
+        ASSERT_EQ(reply.Envelope()["code"], 1);
+    }
+    EXPECT_EQ(server.Stop(), 0);
+    std::ifstream in(log);
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) lines += line.find("cmd=1000 uid=0 code=1 ") != std::string::npos;
+    EXPECT_EQ(lines, N);
+    StartServer();
+}
+
+// Many players save concurrently, each a new position every time, and the process is killed
+// in the middle: every save that was answered is in the database, as the last one of its
+// player or followed only by the one whose answer the kill cut off.
+TEST_P(ProgramTest, AcknowledgedSavesSurviveSigkillUnderLoad) {
+    constexpr int PLAYERS = 16;
+    std::vector<Player> players;
+    for (int i = 0; i < PLAYERS; ++i) {
+        players.push_back(NewPlayer());
+        ASSERT_EQ(Call(2100, {}, &players.back())["code"], 1);
+    }
+    mServer->Stop();
+    Program server(DatabaseUrl());
+    ASSERT_FALSE(server.api.empty());
+
+    const std::vector<int> items = {1001, 1002, 1003, 1004, 1005, 1006};  // chapter 101
+    std::vector<std::string> bodies;
+    for (int conid : items) {
+        bodies.push_back(
+            "storeinfo=" +
+            Qel::Server::FormCodec::Escape(EncryptData(
+                R"({"title":"","novelid":1010,"chapterid":101,"conid":)" + std::to_string(conid) +
+                R"(,"conindex":0,"index":0,"storeid":0,"bgid":0,"skyid":0,"bgmid":0,"cont":""})")));
+    }
+    struct Saver {
+        int acked = 0;     // conid of the last answered save (0: none)
+        int inFlight = 0;  // conid of the save sent after it, unanswered
+        int count = 0;     // answered saves
+    };
+    std::vector<Saver> savers(PLAYERS);
+    std::atomic<int> total{0};
+    std::vector<std::thread> threads;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < PLAYERS; ++i) {
+        threads.emplace_back([&, i] {
+            const Player& p = players[i];
+            std::vector<std::string> headers = {"Authorization: Bearer " + p.token};
+            std::string url = server.api + "?" + CommonQuery(2130, p.uid);
+            for (int k = i; k < 100000 && std::chrono::steady_clock::now() < deadline; ++k) {
+                size_t at = static_cast<size_t>(k) % items.size();  // never the same item twice running
+                savers[i].inFlight = items[at];
+                HttpReply reply = HttpCall("POST", url, bodies[at], headers);
+                if (reply.status != 200) return;  // the process is gone
+                Json env = reply.Envelope();
+                if (!env.is_object() || env["code"] != 1) return;
+                savers[i].acked = items[at];
+                savers[i].inFlight = 0;
+                ++savers[i].count;
+                ++total;
+            }
+        });
+    }
+    while (total.load() < PLAYERS * 25 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    server.Kill();
+    for (auto& t : threads) t.join();
+
+    auto db = Qel::Server::Database::Open(DatabaseUrl());
+    ASSERT_TRUE(db.ok()) << db.error();
+    for (int i = 0; i < PLAYERS; ++i) {
+        SCOPED_TRACE("player " + std::to_string(i));
+        ASSERT_GT(savers[i].count, 0);
+        std::optional<Qel::Server::PositionRow> pos;
+        auto st = db.value()->Transact(false, [&](Qel::Server::DbTx& tx) -> Eng::Status {
+            auto r = Qel::Server::Store::GetPosition(tx, players[i].uid);
+            if (!r.ok()) return Eng::Fail(r.error());
+            pos = r.value();
+            return {};
+        });
+        ASSERT_TRUE(st.ok()) << st.error();
+        ASSERT_TRUE(pos.has_value());
+        EXPECT_EQ(pos->chapterid, 101);
+        EXPECT_TRUE(pos->conid == savers[i].acked || (savers[i].inFlight && pos->conid == savers[i].inFlight))
+            << "saved " << pos->conid << ", last answered " << savers[i].acked << ", unanswered "
+            << savers[i].inFlight;
+    }
+    db.value().reset();
     StartServer();
 }
 

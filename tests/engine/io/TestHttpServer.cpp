@@ -253,6 +253,7 @@ void TestHttpServer::Answer(int fd, const Seen& req) {
     }
 
     std::string body;
+    long long cut = -1;
     {
         std::lock_guard lock(mMutex);
         auto it = mContent.find(path);
@@ -261,7 +262,16 @@ void TestHttpServer::Answer(int fd, const Seen& req) {
             return;
         }
         body = it->second;
+        if (auto c = mCutAfter.find(path); c != mCutAfter.end()) cut = c->second;
     }
+    // The body as sent: whole, or cut short before the connection closes.
+    auto sendBody = [&](const std::string& part) {
+        if (head) return;
+        if (cut >= 0 && static_cast<size_t>(cut) < part.size())
+            SendAll(fd, part.substr(0, static_cast<size_t>(cut)));
+        else
+            SendAll(fd, part);
+    };
     std::string range = req.Header("Range");
     if (range.rfind("bytes=", 0) == 0 && !mIgnoreRanges) {
         std::string rangeText = range.substr(6);
@@ -285,11 +295,19 @@ void TestHttpServer::Answer(int fd, const Seen& req) {
                               "/" + std::to_string(size)},
                              part.size());
         SendAll(fd, h);
-        if (!head) SendAll(fd, part);
+        sendBody(part);
         return;
     }
     SendAll(fd, Head(200, "OK", {"Accept-Ranges: bytes"}, body.size()));
-    if (!head) SendAll(fd, body);
+    sendBody(body);
+}
+
+void TestHttpServer::SetCutAfter(const std::string& path, long long bytes) {
+    std::lock_guard lock(mMutex);
+    if (bytes < 0)
+        mCutAfter.erase(path);
+    else
+        mCutAfter[path] = bytes;
 }
 
 }  // namespace Eng::Test

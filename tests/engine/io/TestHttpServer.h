@@ -7,7 +7,8 @@
 // body, "X-Method" and "X-Target" headers); "/slow?ms=N" (waits before answering);
 // "/stall?ms=N" (sends the headers and 10 bytes, then waits); "/held" (sends the headers
 // and 10 bytes, then waits for ReleaseHeld); "/truncated" (promises 1000 bytes, sends 100
-// and closes); "/status/N"; "/redirect?to=PATH" (302).
+// and closes); "/status/N"; "/redirect?to=PATH" (302). Content paths can be cut short
+// (SetCutAfter) or answered without ranges (SetIgnoreRanges).
 #pragma once
 
 #include <atomic>
@@ -45,6 +46,10 @@ public:
     void SetContent(const std::string& path, std::string body);
     // When set, Range headers are ignored and whole bodies are sent with 200.
     void SetIgnoreRanges(bool ignore) { mIgnoreRanges = ignore; }
+    // Answers for content `path` announce their full length but send only the first
+    // `bytes` of the body, then close the connection (a download dropped half way).
+    // A negative count sends everything again.
+    void SetCutAfter(const std::string& path, long long bytes);
     // Lets every "/held" answer, waiting or still to come, send the rest of its body.
     void ReleaseHeld();
     // Requests received so far, in arrival order.
@@ -64,6 +69,7 @@ private:
     mutable std::mutex mMutex;                    // guards the members below
     std::vector<std::thread> mConnections;        // one per accepted connection
     std::map<std::string, std::string> mContent;  // path -> body
+    std::map<std::string, long long> mCutAfter;   // path -> body bytes sent before closing
     std::vector<Seen> mSeen;                      // received requests
     std::condition_variable mHeldCv;              // ReleaseHeld or stopping
     bool mHeldReleased = false;                   // ReleaseHeld was called

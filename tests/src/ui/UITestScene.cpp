@@ -113,6 +113,11 @@ bool UITestScene::Logged(const std::string& text) {
     return CountLogged(text) > 0;
 }
 
+std::vector<std::string> UITestScene::LoggedLines() {
+    std::lock_guard lock(mLogMutex);
+    return mLines;
+}
+
 int UITestScene::CountLogged(const std::string& text) {
     std::lock_guard lock(mLogMutex);
     int n = 0;

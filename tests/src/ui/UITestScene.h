@@ -39,6 +39,8 @@ protected:
     // Log lines captured so far, and whether one contains `text`.
     bool Logged(const std::string& text);
     int CountLogged(const std::string& text);
+    // Every line captured so far.
+    std::vector<std::string> LoggedLines();
 
     // A small PNG of one colour written under the downloaded files cache / the assets.
     std::filesystem::path WriteDownloadedPng(const std::string& relative, int w, int h);

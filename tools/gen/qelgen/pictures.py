@@ -116,6 +116,25 @@ def splash_studio(c, rng):
         c.rect(cx - 220 + k * 95, H * 0.78, cx - 160 + k * 95, H * 0.785, P.SECONDARY, 0.6)
 
 
+def splash_corridor(c, rng):
+    """A dark school corridor lit by one candle: the last splash picture, shown while the game starts."""
+    W, H = c.w, c.h
+    c.rect(0, 0, W, H, P.NEAR_BLACK)
+    vx, vy = W / 2, H * 0.46
+    # Walls and floor converging on the far end of the corridor.
+    c.polygon([(0, 0), (vx - 120, vy - 140), (vx - 120, vy + 140), (0, H)], mix(P.PANEL, P.NEAR_BLACK, 0.3))
+    c.polygon([(W, 0), (vx + 120, vy - 140), (vx + 120, vy + 140), (W, H)], mix(P.PANEL, P.NEAR_BLACK, 0.5))
+    for k in range(1, 6):
+        t = k / 6
+        x = vx - 120 - (vx - 120) * t
+        c.line(x, vy - 140 - (vy - 140) * t, x, vy + 140 + (H - vy - 140) * t, 4, P.SECONDARY, 0.25)
+    c.rect(vx - 120, vy - 140, vx + 120, vy + 140, mix(P.NEAR_BLACK, P.ACCENT, 0.12))
+    # The candle in the foreground.
+    c.glow(W * 0.5, H * 0.74, 260, 200, P.GOLD, 0.25)
+    c.rect(W * 0.5 - 14, H * 0.76, W * 0.5 + 14, H * 0.86, P.BONE)
+    c.ellipse(W * 0.5, H * 0.74, 10, 24, P.GOLD)
+
+
 def splash_title(c, rng):
     """The school under a red moon: the game's key picture."""
     W, H = c.w, c.h
@@ -252,7 +271,7 @@ def avatar(c, rng, hair=(30, 28, 34), uniform=(38, 40, 58)):
     c.ellipse(W / 2, W * 0.33, W * 0.25, W * 0.14, hair)
 
 
-PICTURES = {f.__name__: f for f in (wink, guide_panorama, guide_door, guide_wood, splash_studio, splash_title,
+PICTURES = {f.__name__: f for f in (wink, guide_panorama, guide_door, guide_wood, splash_studio, splash_title, splash_corridor,
                                      icon_note, icon_flashlight, icon_photo, icon_phone, icon_candle, icon_doll,
                                      avatar)}
 PICTURES["icon_key"] = icon_key_fixed
