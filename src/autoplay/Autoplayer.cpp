@@ -118,6 +118,16 @@ void Autoplayer::OnFrame() {
     TrackPanels();
     if (mState != eState::Playing) return;
     const float now = Eng::Time::time();
+    for (auto it = mShotsDue.begin(); it != mShotsDue.end();) {
+        if (!it->panel.Get()) {
+            it = mShotsDue.erase(it);  // closed before it was shown whole
+        } else if (now >= it->at) {
+            Shot(it->what);
+            it = mShotsDue.erase(it);
+        } else {
+            ++it;
+        }
+    }
     if (mActed && now >= mNextActAt) {
         // An input counts as progress only when the screen is different afterwards.
         if (ScreenSignature() != mSignatureAtAct) Progress();
@@ -177,7 +187,8 @@ void Autoplayer::TrackPanels() {
             for (const auto& t : ShownTexts(p.node.Get())) texts += (texts.empty() ? "" : " | ") + t;
             mTranscript.Write("popup", {p.name, texts});
         }
-        Shot("open-" + p.name);
+        // Its picture once the fade-in is over, when a player would read it.
+        mShotsDue.push_back({p.node, "open-" + p.name, Eng::Time::time() + ACT_GAP});
         if (p.name.find("Ending") != std::string::npos) {
             mTranscript.Write("ending", {p.name});
             Shot("ending");

@@ -75,16 +75,22 @@ private:
     Eng::App& mApp;
     AutoplayOptions mOptions;
     Transcript& mTranscript;
-    int mHook = 0;                          // the frame hook
-    eState mState = eState::Playing;        // how the run stands
-    std::string mMessage;                   // why it ended
-    std::vector<OpenPanel> mPanels;         // open panels, back to front (common, then popup)
-    float mLastProgress = 0;                // game time of the last progress
-    int mLinesSeen = 0;                     // transcript lines at the last look
-    float mNextActAt = 0;                   // game time the next input may be sent
-    bool mActed = false;                    // an input was sent since the last look
-    std::string mSignatureAtAct;            // the screen when it was sent
-    bool mRegistered = false;               // the fresh account's registration was sent
+    int mHook = 0;                    // the frame hook
+    eState mState = eState::Playing;  // how the run stands
+    std::string mMessage;             // why it ended
+    std::vector<OpenPanel> mPanels;   // open panels, back to front (common, then popup)
+    float mLastProgress = 0;          // game time of the last progress
+    int mLinesSeen = 0;               // transcript lines at the last look
+    float mNextActAt = 0;             // game time the next input may be sent
+    bool mActed = false;              // an input was sent since the last look
+    std::string mSignatureAtAct;      // the screen when it was sent
+    bool mRegistered = false;         // the fresh account's registration was sent
+    struct DueShot {
+        Eng::Ref<Eng::Node> panel;  // the panel it shows
+        std::string what;           // the name's tail
+        float at = 0;               // game time it is taken
+    };
+    std::vector<DueShot> mShotsDue;         // panel pictures waiting for their fade-in
     std::vector<std::string> mShots;        // screenshot names due
     int mShotCount = 0;                     // screenshots named so far
     std::mutex mServerMutex;                // guards mServerLines

@@ -1,14 +1,12 @@
 // The qel program run as a player runs it: its command line (help, bad run times and
 // server addresses refused before anything starts), the embedded game server in the data
-// directory, and the headless run taken without a display.
-#include <fcntl.h>
+// directory, the headless run taken without a display, and the autoplay's first start
+// that installs release 1 through the update screen and then updates to release 2.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,69 +14,11 @@
 #include <vector>
 
 #include "tests/engine/io/TempDir.h"
+#include "tests/src/QelChild.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;  // exit status; -1 when the program did not exit normally
-    std::string err;  // standard error
-    std::string out;  // standard output
-};
-
-// Runs qel with `args`, its data directory in `home`, with the video driver `video`
-// (default: the one of the test run). A qel that accepted an endless run time would
-// never stop on its own: the CPU-time limit ends it.
-Outcome RunQel(const std::filesystem::path& home, const std::vector<std::string>& args,
-               const char* video = nullptr) {
-    // Everything the child needs is made before fork: it may only exec afterwards.
-    std::vector<std::string> env = {"HOME=" + home.string(), "QEL_DATA_DIR=" + (home / "data").string()};
-    for (const char* keep : {"PATH", "SDL_AUDIODRIVER", "ALSOFT_DRIVERS"})
-        if (const char* v = ::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
-    if (video) {
-        env.push_back(std::string("SDL_VIDEODRIVER=") + video);
-    } else if (const char* v = ::getenv("SDL_VIDEODRIVER")) {
-        env.push_back(std::string("SDL_VIDEODRIVER=") + v);
-    }
-    const std::string outPath = (home / "stdout.txt").string();
-    std::vector<char*> envp, argv = {const_cast<char*>(QEL_PROGRAM)};
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> owned = args;
-    for (auto& a : owned) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFd[2];
-    if (::pipe(pipeFd) != 0) return {};
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeFd[1], 2);
-        int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (outFd >= 0) ::dup2(outFd, 1);
-        ::close(pipeFd[0]);
-        rlimit cpu{10, 10};
-        ::setrlimit(RLIMIT_CPU, &cpu);
-        ::execve(QEL_PROGRAM, argv.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(pipeFd[1]);
-    Outcome out;
-    char buf[512];
-    for (ssize_t n; (n = ::read(pipeFd[0], buf, sizeof buf)) > 0;)
-        out.err.append(buf, static_cast<size_t>(n));
-    ::close(pipeFd[0]);
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) out.status = WEXITSTATUS(status);
-    std::ifstream stdoutFile(outPath);
-    std::stringstream text;
-    text << stdoutFile.rdbuf();
-    out.out = text.str();
-    return out;
-}
-
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using namespace QelTest;
 
 TEST(QelProgram, RefusesRunAndScreenshotTimesOutsideADay) {
     Eng::Test::TempDir home("program");
@@ -223,6 +163,52 @@ TEST(QelProgram, RefusesAMissingAssetsDirectory) {
     Outcome r = RunQel(home.path(), {"--headless", "--assets-dir", (home / "none").string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "qel: --assets-dir: no directory '" + (home / "none").string() + "'\n");
+}
+
+TEST(QelProgram, FirstStartInstallsReleaseOneThenANewReleaseIsInstalledOnTheNextStart) {
+    namespace fs = std::filesystem;
+    Eng::Test::TempDir home("program");
+    // The game's assets as the build made them, with a server folder of our own beside them.
+    const fs::path bin = fs::path(QEL_PROGRAM).parent_path();
+    fs::create_directories(home / "game");
+    fs::create_directory_symlink(bin / "assets", home / "game" / "assets");
+    fs::copy(bin / "server", home / "game" / "server", fs::copy_options::recursive);
+    const fs::path data = home / "player";
+    const std::vector<std::string> run = {
+        "--autoplay",  "first",       "--seconds",    "20",
+        "--data-dir",  data.string(), "--assets-dir", (home / "game" / "assets").string(),
+        "--transcript"};
+    auto start = [&](const std::string& transcript) {
+        std::vector<std::string> args = run;
+        args.push_back((home / transcript).string());
+        return RunQel(home.path(), args);
+    };
+
+    Outcome first = start("first.txt");
+    EXPECT_NE(first.status, 2) << first.err;
+    std::string t = ReadAll(home / "first.txt");
+    for (const char* line : {"open UISplashPanel\n", "server cmd=1000 code=1\n", "open UIDownResPanel\n",
+                             "close UIDownResPanel\n"})
+        EXPECT_NE(t.find(line), std::string::npos) << line << " missing from\n" << t;
+    EXPECT_TRUE(fs::exists(data / "CS" / "FilesCache" / "base_1.dat")) << t;
+
+    // Up to date: the next start goes past the update screen.
+    Outcome again = start("again.txt");
+    t = ReadAll(home / "again.txt");
+    EXPECT_NE(t.find("server cmd=1000 code=1\n"), std::string::npos) << t;
+    EXPECT_EQ(t.find("open UIDownResPanel"), std::string::npos) << t;
+
+    // The operator publishes release 2 of the demo; the next start installs it.
+    const std::string pack = std::string("'") + QEL_PACK_PROGRAM + "' build '" + QEL_SOURCE_DIR +
+                             "/content/demo' --out '" + (home / "release2").string() + "' --release 2 > '" +
+                             (home / "pack.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(pack.c_str()), 0) << ReadAll(home / "pack.log");
+    fs::remove_all(home / "game" / "server");
+    fs::copy(home / "release2" / "server", home / "game" / "server", fs::copy_options::recursive);
+    Outcome second = start("second.txt");
+    t = ReadAll(home / "second.txt");
+    EXPECT_NE(t.find("open UIDownResPanel\n"), std::string::npos) << t;
+    EXPECT_TRUE(fs::exists(data / "CS" / "FilesCache" / "base_2.dat")) << t;
 }
 
 }  // namespace
