@@ -116,6 +116,7 @@ void Autoplayer::OnFrame() {
     for (const auto& line : server) mTranscript.Write("server", {line});
 
     TrackPanels();
+    TrackReading();
     if (mState != eState::Playing) return;
     const float now = Eng::Time::time();
     for (auto it = mShotsDue.begin(); it != mShotsDue.end();) {
@@ -196,6 +197,28 @@ void Autoplayer::TrackPanels() {
         }
     }
     mPanels = std::move(now);
+}
+
+// The reading screen's text box: a new text shown is a line, said by the name on the
+// name plate when the plate is shown, else narration.
+void Autoplayer::TrackReading() {
+    for (const OpenPanel& p : mPanels) {
+        if (p.name != "UIReadPanel") continue;
+        Eng::Node* cont = FindDeep(p.node.Get(), "PanelCont");
+        Eng::Node* textNode = FindDeep(cont, "mTvCont");
+        auto* text = textNode ? textNode->GetComponent<Eng::Text>() : nullptr;
+        if (!Shown(cont) || !text) continue;
+        std::string line = Transcript::StripMarkup(text->GetText());
+        if (line.empty() || line == mLastLine) continue;
+        mLastLine = line;
+        std::string who = "narration";
+        Eng::Node* plate = FindDeep(cont, "mIvRoleBack");
+        Eng::Node* nameNode = FindDeep(plate, "mTvRoleName");
+        if (Shown(plate) && nameNode)
+            if (auto* name = nameNode->GetComponent<Eng::Text>(); name && !name->GetText().empty())
+                who = Transcript::StripMarkup(name->GetText());
+        mTranscript.Write("line", {who, "|", line});
+    }
 }
 
 // [SECTION] Answering the topmost panel

@@ -61,6 +61,7 @@ private:
 
     void OnFrame();
     void TrackPanels();
+    void TrackReading();
     void Act();
     bool ActOn(OpenPanel& panel);
     bool TypeInto(Eng::Node* field, const std::string& text);
@@ -84,6 +85,7 @@ private:
     float mNextActAt = 0;             // game time the next input may be sent
     bool mActed = false;              // an input was sent since the last look
     std::string mSignatureAtAct;      // the screen when it was sent
+    std::string mLastLine;            // the reading screen's last line written
     bool mRegistered = false;         // the fresh account's registration was sent
     struct DueShot {
         Eng::Ref<Eng::Node> panel;  // the panel it shows
