@@ -45,6 +45,7 @@
 #include "src/platform/InstallPlatform.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/ReadingComponents.h"
+#include "src/reading/ReadingShots.h"
 #include "src/res/InstallResourceFramework.h"
 #include "src/ui/InstallShellUI.h"
 #include "src/update/InstallUpdate.h"
@@ -57,6 +58,7 @@ struct Options {
     bool headless = false;     // no window at all (a screenshot still draws off screen)
     bool log = false;          // the game's log lines on
     std::string screenshot;    // write a PNG of the frame at `at` seconds, then quit
+    std::string readingShots;  // write PNGs of the reading screen's effects into this folder, then quit
     float at = 1.0f;           // game time of the screenshot
     float seconds = 0;         // headless: stop after this much game time (0: 1 s)
     std::string templateName;  // show this template alone instead of the game
@@ -143,6 +145,9 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", opt.headless, "Run without a window (fixed 1/60 s clock)");
     cli.add_flag("--log", opt.log, "Write the game's log lines (also QEL_LOG=1)");
     cli.add_option("--screenshot", opt.screenshot, "Write a PNG of one frame and quit");
+    cli.add_option(
+        "--reading-shots", opt.readingShots,
+        "Write PNGs of every reading transition, add-on, weather and filter into a folder and quit");
     cli.add_option("--at", opt.at, "Game time in seconds of the --screenshot frame");
     cli.add_option("--seconds", opt.seconds, "With --headless: game seconds to run");
     cli.add_option("--template", opt.templateName, "Show one layout template alone with its default data");
@@ -254,7 +259,7 @@ int main(int argc, char** argv) {
 
     // The game server lives longer than the app, so requests of the last frame find it.
     Qel::Server::GameServer embedded;
-    const bool playing = opt.templateName.empty();
+    const bool playing = opt.templateName.empty() && opt.readingShots.empty();
     if (playing && serverApi.empty()) {
         Qel::Server::GameServerOptions so;
         so.port = 0;
@@ -277,7 +282,7 @@ int main(int argc, char** argv) {
     // A screenshot is always drawn by the offscreen backend, --headless or not: no
     // window shows, no display is needed, and every run draws the same frames.
     // So is every autoplay screenshot.
-    const bool shoot = !opt.screenshot.empty();
+    const bool shoot = !opt.screenshot.empty() || !opt.readingShots.empty();
     const bool offscreen = shoot || !opt.shots.empty();
     if (!opt.headless || offscreen) {
         Eng::SdlBackendOptions wo;
@@ -329,7 +334,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "qel: %s\n", made.error().c_str());
             return 1;
         }
-    } else {
+    } else if (opt.readingShots.empty()) {
         // The first screen opened at the end of the start-up. Until the splash and home
         // screens are part of the game, a missing screen is said plainly.
         Qel::StartupHooks::Get().OpenPanel = [](const std::string& name) {
@@ -347,6 +352,15 @@ int main(int argc, char** argv) {
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();
     }
 
+    if (!opt.readingShots.empty()) {
+        auto written = Qel::WriteReadingShots(app, *window, opt.readingShots);
+        if (!written) {
+            std::fprintf(stderr, "qel: %s\n", written.error().c_str());
+            return 1;
+        }
+        std::printf("qel: %d pictures in %s\n", written.value(), opt.readingShots.c_str());
+        return 0;
+    }
     if (shoot) {
         app.RunFor(opt.at);
         if (auto st = window->SaveScreenshot(app.Root(), opt.screenshot); !st) {

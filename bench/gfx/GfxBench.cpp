@@ -15,13 +15,13 @@
 #include <string>
 
 #include "engine/core/Utf16.h"
+#include "engine/gfx/Graphic.h"
+#include "engine/gfx/Renderer.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/effects/PostEffects.h"
 #include "engine/gfx/text/Font.h"
 #include "engine/gfx/text/GlyphAtlas.h"
-#include "engine/gfx/Graphic.h"
-#include "engine/gfx/effects/PostEffects.h"
-#include "engine/gfx/Renderer.h"
 #include "engine/gfx/text/TextLayout.h"
-#include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 

@@ -1,8 +1,11 @@
 // Reading benchmarks over the compiled demo: the reading panel's main-thread work per
-// frame while a long line types with two of the demo's portraits on stage, and the memory
+// frame while a long line types with two of the demo's portraits on stage; the same frame
+// at 1920x1080 with the rain overlay and the portraits placed by the portrait layer, split
+// into the main thread's own work and the software-rasterised frame; and the memory
 // of full playthroughs (the real server on 127.0.0.1, SQLite in a temporary folder)
 // read one after the other in the same process: peak, and the resident size after each.
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
 #include <malloc.h>
 
@@ -20,6 +23,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/tween/Tween.h"
 #include "engine/core/tween/TweenManager.h"
+#include "engine/gfx/Renderer.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/media/Audio.h"
 #include "engine/media/MediaComponents.h"
@@ -88,7 +92,7 @@ struct Scene {
     std::unique_ptr<Server::GameServer> server;
     int players = 0;
 
-    explicit Scene(bool window = true) {
+    explicit Scene(bool window = true, int width = 1280, int height = 720) {
         std::random_device rd;
         root = fs::temp_directory_path() / ("qel_read_bench_" + std::to_string(rd()));
         fs::create_directories(root / "data");
@@ -106,8 +110,8 @@ struct Scene {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         Eng::SdlBackendOptions o;
         o.interactive = false;
-        o.width = 1280;
-        o.height = 720;
+        o.width = width;
+        o.height = height;
         if (auto made = Eng::SdlBackend::Create(o); window && made.ok()) {
             app->Root().SetScreenSize(made.value()->DrawableWidth(), made.value()->DrawableHeight());
             app->SetBackend(std::move(made.value()));
@@ -281,6 +285,93 @@ BENCHMARK(BM_ReadingFrameTypingWithTwoPortraits)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
+
+// The reading frame at 1920x1080 with rain and two portraits: the long line typing, the
+// two demo portraits placed and lit by the portrait layer (the speaker on the left), the
+// rain overlay shown as the weather of an item, drawn offscreen. Per frame:
+//   main_ms     the main thread's own work: the frame before the draw (input, components,
+//               routines, tweens, layout: update_ms) and the renderer's tree walk, meshes
+//               and batching (build_ms); no GL calls, no waits on the driver;
+//   cpu_ms      the renderer's CPU time in Draw, the GL driver's work on this thread included;
+//   sw_frame_ms the whole frame until the software rasteriser has finished (glFinish).
+// 1: with rain; 0: the same frame without it.
+void BM_ReadingFrameWithRainAndTwoPortraits(benchmark::State& state) {
+    Scene scene(true, 1920, 1080);
+    auto* backend = dynamic_cast<Eng::SdlBackend*>(&scene.app->Backend());
+    if (!backend) {
+        state.SkipWithError("no offscreen GL window");
+        return;
+    }
+    LongLineChapter(scene);
+    auto data = std::make_shared<UIReadPanelData>();
+    data->ReadInfo = std::make_shared<JStartRead>();
+    data->ReadInfo->showinfo = std::make_shared<JShowinfo>();
+    data->ReadInfo->showinfo->chapterid = 9001;
+    PanelCont::TextSpeed = 50;
+    scene.panels->Open(UIReadPanel::Name, data);
+    for (int i = 0; i < 30; ++i) scene.app->Step(1);
+    UIReadPanel* panel = scene.Panel();
+    if (!panel || !panel->mPanelSpine) {
+        state.SkipWithError("no reading panel");
+        return;
+    }
+    const fs::path roles = DEMO / "assets" / "CS" / "FilesCache" / "role";
+    std::vector<std::shared_ptr<JRoleDataInfo>> onStage;
+    for (const char* role : {"linmo", "suwan"}) {
+        auto bundle = Eng::SkeletonBundle::Load(roles / (std::string(role) + ".unity3di"));
+        if (!bundle.ok()) continue;
+        auto info = std::make_shared<JRoleDataInfo>();
+        info->roleid = static_cast<int>(onStage.size()) + 1;
+        info->spinecover = std::string("role/") + role;
+        std::shared_ptr<void> b = bundle.value();
+        info->FuncTargetSpine = [b](const std::string&) { return b; };
+        onStage.push_back(info);
+    }
+    panel->mPanelSpine->ShowSpine(onStage, 1);
+    if (panel->mPanelSpine->Roles().size() != 2) {
+        state.SkipWithError("portraits did not load");
+        return;
+    }
+    if (state.range(0)) panel->ShowWeather(eWeatherType::TYPE_RAIN);
+    for (int i = 0; i < 30; ++i) scene.app->Step(1);  // uploads, glyphs, the first poses
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    };
+    Clock::time_point beforeDraw;
+    const auto hook =
+        scene.app->AddFrameHook(Eng::FramePhase::BeforeRender, [&] { beforeDraw = Clock::now(); });
+    const Eng::RenderStats& stats = backend->GetRenderer().Stats();
+    double update = 0, build = 0, cpu = 0, sw = 0;
+    for (auto _ : state) {
+        if (!panel->IsTyping())
+            panel->mPanelCont->ShowCont(*panel->mCurrCont, PanelCont::GetPlayDuration(*panel->mCurrCont),
+                                        nullptr);
+        const auto t0 = Clock::now();
+        scene.app->Step(1);
+        glFinish();
+        const auto t1 = Clock::now();
+        update += ms(t0, beforeDraw);
+        build += stats.buildMs;
+        cpu += stats.cpuMs;
+        sw += ms(t0, t1);
+    }
+    scene.app->RemoveFrameHook(hook);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["update_ms"] = update / n;
+    state.counters["build_ms"] = build / n;
+    state.counters["main_ms"] = (update + build) / n;
+    state.counters["cpu_ms"] = cpu / n;
+    state.counters["sw_frame_ms"] = sw / n;
+    state.counters["quads"] = stats.quads;
+    state.counters["draw_calls"] = stats.drawCalls;
+}
+BENCHMARK(BM_ReadingFrameWithRainAndTwoPortraits)
+    ->ArgName("rain")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(240);
 
 // Three full playthroughs of the demo's main line in the same process (a new player each,
 // the server in this process too): the peak resident size, and the resident size after

@@ -35,7 +35,7 @@ uint64_t SeedFromEnv() {
 struct Shared {
     std::mutex mutex;  // guards the stream
     uint64_t seed;     // seed of the stream
-    RandomStream rng;           // the stream
+    RandomStream rng;  // the stream
     Shared() : seed(SeedFromEnv()), rng(seed) {}
 };
 

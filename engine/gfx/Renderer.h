@@ -12,8 +12,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
-#include "engine/gfx/effects/BlurData.h"
 #include "engine/gfx/RenderStats.h"
+#include "engine/gfx/effects/BlurData.h"
 #include "engine/scene/Rect.h"
 
 namespace Eng {

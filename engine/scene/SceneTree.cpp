@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "engine/scene/Component.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTreeAccess.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng {
 

@@ -1,8 +1,8 @@
 // Text graphic over the text layout.
 #include "engine/ui/Text.h"
 
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng {
 

@@ -478,8 +478,9 @@ ApiReply StoryService::RoleCheck(const ApiRequest& req) {
     }
     const RuleRoleCheck* rule = chapter->RoleCheck(static_cast<int>(conid.value()));
     if (!rule || rule->type != kind) {
-        return ApiReply::Refuse("item " + std::to_string(conid.value()) +
-                                (kind == eConType::ChangeCharacter101 ? " renames no role" : " restores no role"));
+        return ApiReply::Refuse(
+            "item " + std::to_string(conid.value()) +
+            (kind == eConType::ChangeCharacter101 ? " renames no role" : " restores no role"));
     }
     if (rule && rule->roleid != roleid.value()) return ApiReply::Refuse("item names another role");
     std::vector<std::shared_ptr<JRoleName>> roles;

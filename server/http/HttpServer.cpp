@@ -478,19 +478,24 @@ void HttpServer::Impl::Untrack(Connection* c) {
 
 bool HttpServer::Impl::CloseIdlest() {
     std::shared_ptr<Connection> idlest;
+    // Handles taken under the lock are let go after it: the last one would run the
+    // connection's destructor, which takes the lock to untrack itself.
+    std::vector<std::shared_ptr<Connection>> seen;
     {
         std::lock_guard lock(connectionsMutex);
         int64_t oldest = 0;
-        Connection* pick = nullptr;
+        // Only through the weak handle: a connection whose last owner let go may still be
+        // in the map while its destructor runs (it untracks itself there).
         for (const auto& [c, weak] : open) {
-            int64_t since = c->idleSince.load();
-            if (since != 0 && (pick == nullptr || since < oldest)) {
-                pick = c;
+            std::shared_ptr<Connection> alive = weak.lock();
+            if (!alive) continue;
+            int64_t since = alive->idleSince.load();
+            if (since != 0 && (!idlest || since < oldest)) {
+                idlest = alive;
                 oldest = since;
             }
+            seen.push_back(std::move(alive));
         }
-        if (!pick) return false;
-        idlest = open[pick].lock();
         if (!idlest) return false;
         idlest->idleSince.store(0);  // not picked twice
     }

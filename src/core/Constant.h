@@ -5,11 +5,11 @@ namespace Qel {
 
 class Constant {
 public:
-    static constexpr int NOVELID = 1010;            // the one novel this game reads ("nid" of requests)
-    static constexpr int MainROLEID = 13783;        // the player's own role (chat lines on the right)
-    static constexpr int DURATION_ONE_TEXT = 50;    // default typing delay, ms per character
-    static constexpr int INT_NEGATIVE_1 = -1;       // "no value"
-    static constexpr int True = 1;                  // integer booleans of the data and the server
+    static constexpr int NOVELID = 1010;          // the one novel this game reads ("nid" of requests)
+    static constexpr int MainROLEID = 13783;      // the player's own role (chat lines on the right)
+    static constexpr int DURATION_ONE_TEXT = 50;  // default typing delay, ms per character
+    static constexpr int INT_NEGATIVE_1 = -1;     // "no value"
+    static constexpr int True = 1;                // integer booleans of the data and the server
     static constexpr int False = 0;
     static constexpr const char* ROLE_SPEAK_EMOJI = "_talk";  // suffix of a portrait's speaking animation
     static constexpr const char* SPLIT = "{split}";           // splits one text into shown pieces

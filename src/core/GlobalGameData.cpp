@@ -69,7 +69,9 @@ GlobalGameData& GlobalGameData::Instance() {
     return instance;
 }
 
-void GlobalGameData::InstallDataContext() { DataContext::Set(std::make_shared<GameDataContext>()); }
+void GlobalGameData::InstallDataContext() {
+    DataContext::Set(std::make_shared<GameDataContext>());
+}
 
 void GlobalGameData::ResetForTests() {
     Instance() = GlobalGameData();
@@ -88,7 +90,9 @@ void GlobalGameData::Init() {
     ReadConfig();
 }
 
-std::string GlobalGameData::GetOriginConfigFilePath() { return GlobalPath::GetLocalResPath(false) + ConfigFileName; }
+std::string GlobalGameData::GetOriginConfigFilePath() {
+    return GlobalPath::GetLocalResPath(false) + ConfigFileName;
+}
 
 std::shared_ptr<JPackConfigInfo> GlobalGameData::ReadConfig() {
     const std::string path = GetOriginConfigFilePath();

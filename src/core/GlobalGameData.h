@@ -20,12 +20,15 @@ public:
     // The state, created on first use with empty temporary and user data.
     static GlobalGameData& Instance();
 
-    std::shared_ptr<JConfigData> GlobalConfigData;  // contact configuration of the update check; null until it arrives
-    std::shared_ptr<JPackConfigInfo> ConfigInfo;    // package configuration of "config.json"; null before the first read
-    std::shared_ptr<JGameDataMaps> GameDataMaps;    // parsed base data package; null until InitMapData succeeds
-    std::shared_ptr<JReadDataMaps> ReadDataMaps;    // parsed reading data package; null until InitMapData succeeds
-    std::shared_ptr<JTempData> GameTempData;        // state of this run, never stored
-    std::shared_ptr<JUserData> UserGameData;        // the player's account data as the server last returned it
+    std::shared_ptr<JConfigData>
+        GlobalConfigData;  // contact configuration of the update check; null until it arrives
+    std::shared_ptr<JPackConfigInfo>
+        ConfigInfo;  // package configuration of "config.json"; null before the first read
+    std::shared_ptr<JGameDataMaps> GameDataMaps;  // parsed base data package; null until InitMapData succeeds
+    std::shared_ptr<JReadDataMaps>
+        ReadDataMaps;                         // parsed reading data package; null until InitMapData succeeds
+    std::shared_ptr<JTempData> GameTempData;  // state of this run, never stored
+    std::shared_ptr<JUserData> UserGameData;  // the player's account data as the server last returned it
 
     static inline int Language = 40;  // text language: simplified Chinese, fixed
     static constexpr const char* ConfigFileName = "config.json";
@@ -38,7 +41,9 @@ public:
     static std::shared_ptr<JUserData> UserData() { return Instance().UserGameData; }
     static void SetUserData(std::shared_ptr<JUserData> data) { Instance().UserGameData = std::move(data); }
     static std::shared_ptr<JPackConfigInfo> PConfigInfo() { return Instance().ConfigInfo; }
-    static void SetPConfigInfo(std::shared_ptr<JPackConfigInfo> info) { Instance().ConfigInfo = std::move(info); }
+    static void SetPConfigInfo(std::shared_ptr<JPackConfigInfo> info) {
+        Instance().ConfigInfo = std::move(info);
+    }
 
     // First-start defaults, the text speed, then ReadConfig().
     void Init();

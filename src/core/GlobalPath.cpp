@@ -31,7 +31,9 @@ std::string Request(bool isRequest, const std::string& path) {
 
 using Qel::JLog;
 
-void GlobalPath::InitPath() { InitPath(Eng::Paths::DataDir().string(), Eng::Paths::AssetsDir().string()); }
+void GlobalPath::InitPath() {
+    InitPath(Eng::Paths::DataDir().string(), Eng::Paths::AssetsDir().string());
+}
 
 void GlobalPath::InitPath(std::string dataDir, std::string assetsDir) {
     DataDirectoryPath = WithoutTrailingSeparator(std::move(dataDir));
@@ -53,12 +55,22 @@ std::string GlobalPath::GetDataFilesCachePath(bool isRequest) {
     return Request(isRequest, dir);
 }
 
-std::string GlobalPath::GetAssetsPath(bool) { return AssetsDirectory + SEP; }
+std::string GlobalPath::GetAssetsPath(bool) {
+    return AssetsDirectory + SEP;
+}
 
-std::string GlobalPath::AeetsLanguageDirectory() { return AssetsDirectory + SEP + Qel::LanguageTxt::Current() + SEP; }
+std::string GlobalPath::AeetsLanguageDirectory() {
+    return AssetsDirectory + SEP + Qel::LanguageTxt::Current() + SEP;
+}
 
-std::string GlobalPath::GetAssetsFilesCachePath(bool) { return AeetsLanguageDirectory() + FilesCachePath + SEP; }
+std::string GlobalPath::GetAssetsFilesCachePath(bool) {
+    return AeetsLanguageDirectory() + FilesCachePath + SEP;
+}
 
-std::string GlobalPath::FilesCacheFullPath() { return DataDirectoryPath + SEP + Qel::LanguageTxt::Current() + ".zip"; }
+std::string GlobalPath::FilesCacheFullPath() {
+    return DataDirectoryPath + SEP + Qel::LanguageTxt::Current() + ".zip";
+}
 
-std::string GlobalPath::GetLanguageFileCacheName() { return Qel::LanguageTxt::Current() + SEP + FilesCachePath + SEP; }
+std::string GlobalPath::GetLanguageFileCacheName() {
+    return Qel::LanguageTxt::Current() + SEP + FilesCachePath + SEP;
+}

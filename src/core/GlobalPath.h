@@ -23,7 +23,9 @@ public:
     static std::string DataLanguageDirectory();
     // data directory + /CS/FilesCache/; created when missing; "file://" in front when `isRequest`.
     static std::string GetDataFilesCachePath(bool isRequest = false);
-    static std::string GetLocalResFileCachePath(bool isRequest = false) { return GetDataFilesCachePath(isRequest); }
+    static std::string GetLocalResFileCachePath(bool isRequest = false) {
+        return GetDataFilesCachePath(isRequest);
+    }
     // assets directory + / (the argument is not used).
     static std::string GetAssetsPath(bool isRequest = false);
     // assets directory + /CS/

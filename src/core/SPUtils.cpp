@@ -62,15 +62,21 @@ std::shared_ptr<QelSPCommonInfo> SPUtils::GetCommonInfo() {
     return info;
 }
 
-int SPUtils::GetInt(std::string_view key, int def) { return Eng::KeyValueStore::Instance().GetInt(key, def); }
+int SPUtils::GetInt(std::string_view key, int def) {
+    return Eng::KeyValueStore::Instance().GetInt(key, def);
+}
 
-void SPUtils::SetInt(std::string_view key, int value) { Eng::KeyValueStore::Instance().SetInt(key, value); }
+void SPUtils::SetInt(std::string_view key, int value) {
+    Eng::KeyValueStore::Instance().SetInt(key, value);
+}
 
 std::string SPUtils::GetString(std::string_view key, std::string_view def) {
     return Eng::KeyValueStore::Instance().GetString(key, def);
 }
 
-float SPUtils::GetFloat(std::string_view key, float def) { return Eng::KeyValueStore::Instance().GetFloat(key, def); }
+float SPUtils::GetFloat(std::string_view key, float def) {
+    return Eng::KeyValueStore::Instance().GetFloat(key, def);
+}
 
 void SPUtils::ResetCache() {
     Instance().mSettingInfo.reset();

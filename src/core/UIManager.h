@@ -7,8 +7,8 @@
 #include <memory>
 #include <string_view>
 
-#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/UILayer.h"
+#include "engine/scene/panels/PanelManager.h"
 #include "engine/scene/panels/UIPanel.h"
 #include "engine/scene/panels/UIPanelData.h"
 

@@ -239,6 +239,7 @@ void UIReadPanel::FindViews() {
     comp("mBtnSave", mBtnSave);
     comp("mTgAuto", mTgAuto);
     comp("mTgFast", mTgFast);
+    FindBackViews();
 }
 
 void UIReadPanel::StopWalk() {
@@ -359,6 +360,7 @@ void UIReadPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
 
 void UIReadPanel::Start() {
     UIIOCPanel::Start();
+    BindBackVideo();
     // The panorama switch starts from its initial value.
     SetPanoramaMode(mPanoramaMode);
 }
@@ -1290,62 +1292,8 @@ void UIReadPanel::ShowBgAndSky(std::shared_ptr<JConInfo> item) {
     HandlerWeather(item);
 }
 
-void UIReadPanel::HandlerBackScene(std::shared_ptr<JConInfo> item) {
-    if (!item->bginfo || item->bginfo->bgfile.empty()) return;
-    const std::string& file = item->bginfo->bgfile;
-    if (file == FOLLOW || file == mPreBGPath) return;
-    if (file == "white" || file == "black" || file == CLEAR) {
-        StopVideo();
-        mPreBGPath.clear();
-        return;
-    }
-    mPreBGPath = file;
-}
-
-void UIReadPanel::HandlerWeather(std::shared_ptr<JConInfo> item) {
-    if (item->skyinfo)
-        ShowWeather(item->skyinfo->skyid);
-    else
-        ShowWeather(std::nullopt);
-    if (item->skyinfo) {
-        const eWeatherType sky = item->skyinfo->skyid;
-        if (sky == eWeatherType::TYPE_FOLLOW) return;
-        if (static_cast<int>(sky) > 0 && sky == mOpenWeather) {
-            JLog::I("天气相等，不清除");
-            return;
-        }
-        if (sky == eWeatherType::TYPE_GRAY_FOG && mOpenWeather == eWeatherType::TYPE_GRAY) {
-            mOpenWeather = sky;
-            return;
-        }
-        if (sky == eWeatherType::TYPE_GRAY && mOpenWeather == eWeatherType::TYPE_GRAY_FOG) {
-            mOpenWeather = sky;
-            return;
-        }
-    }
-    ClearWeather(mOpenWeather);
-    mOpenWeather = item->skyinfo ? item->skyinfo->skyid : eWeatherType::TYPE_NULL;
-}
-
-void UIReadPanel::ShowWeather(std::optional<eWeatherType> weather) {
-    if (!weather || *weather == eWeatherType::TYPE_CLEAR) {
-        ClearWeather(mOpenWeather);
-        return;
-    }
-    CameraEffectManager::Instance().OpenEffect(*weather);
-}
-
-void UIReadPanel::ClearWeather(eWeatherType weather) {
-    CameraEffectManager::Instance().CloseEffect(weather);
-}
-
-void UIReadPanel::CheckClearNextBack() {
-    if (mNextConInfo) {
-        const std::string next = mNextConInfo->bginfo ? mNextConInfo->bginfo->bgfile : "";
-        if (IsKeepMark(next) || next == mPreBGPath) return;
-    }
-    JLog::I("清空背景");
-}
+// HandlerBackScene, HandlerWeather and the rest of the background and weather code are in
+// UIReadPanelBack.cpp.
 
 // [SECTION] Panorama mode
 

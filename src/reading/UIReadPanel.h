@@ -21,6 +21,7 @@
 #include "engine/core/Routine.h"
 #include "src/core/UIIOCPanel.h"
 #include "src/core/panels/UIReadPanelData.h"
+#include "src/data/JBginfo.h"
 #include "src/data/JChapterMap.h"
 #include "src/data/JConInfo.h"
 #include "src/data/JOptionResult.h"
@@ -35,6 +36,9 @@ class Button;
 class Toggle;
 class Image;
 class Node;
+class RawImage;
+class Texture;
+class VideoPlayer;
 }  // namespace Eng
 
 namespace Qel {
@@ -157,8 +161,31 @@ public:
     virtual void ShowWeather(std::optional<eWeatherType> weather);
     virtual void ClearWeather(eWeatherType weather);
     virtual void CheckClearNextBack();
-    virtual void StopVideo() {}
-    virtual void AutoAdapterBack() {}
+    virtual void StopVideo();
+    virtual void AutoAdapterBack();
+    // Shows `texture` (null: a black picture) on the image not shown now, then starts the
+    // background animation of `bginfo` on it.
+    void ChangeBgTexture(std::shared_ptr<Eng::Texture> texture, std::shared_ptr<JBginfo> bginfo);
+    // The starting scale and position of `image` for `bginfo` (sets bginfo.initrate).
+    void SetInitBgData(Eng::RawImage* image, JBginfo& bginfo);
+    void ShowBGAni(const JBginfo& bginfo);
+    // The zoom on the current image towards focus (x, y).
+    void ScaleScene(float x, float y, float scale, float initRate, float time);
+    // The endless pan on the current image.
+    void MoveScene(const JBginfo& bginfo);
+    // Of mIvBack and mIvFront: the one drawn later, and the other one.
+    Eng::RawImage* CurrShowBack() const;
+    Eng::RawImage* CurrHideBack() const;
+    // The plain file the background video of `bgfile` plays from: the downloaded file
+    // when there is one, else the packed one; "" (logged) when neither exists.
+    static std::string BackVideoPath(const std::string& bgfile);
+
+    static constexpr const char* ZOOM_TWEEN_ID = "UIReadPanel.mMoveSequence";  // the background zoom
+    static constexpr const char* PAN_TWEEN_ID = "UIReadPanel.mScaleSequence";  // the background pan
+    static constexpr float BG_FADE = 0.5f;        // a new picture fades in, a video's picture out
+    static constexpr float VIDEO_FADE_IN = 1.0f;  // the video view after its first frame
+    static constexpr float VIDEO_FADE_DELAY = 0.1f;
+    static constexpr float VIDEO_FADE_OUT = 0.5f;  // the video view when the video closes
 
     // [SECTION] Panorama mode
     void ShowPanorama(std::shared_ptr<JConInfo> item, std::function<void()> loadDone);
@@ -191,7 +218,14 @@ public:
     PanelReadBackEffect* mPanelBackEffect = nullptr;
     PanelWBEffect* mPanelWBEffect = nullptr;
     Eng::Node* PanelBack = nullptr;
+    Eng::RawImage* mIvBack = nullptr;
+    Eng::RawImage* mIvFront = nullptr;
     Eng::Node* mVideoBack = nullptr;
+    Eng::VideoPlayer* mVideoPlayer = nullptr;  // the background video's player (on mVideoBack)
+    Eng::Node* SkyReadRain = nullptr;
+    Eng::Node* SkyReadSnow = nullptr;
+    Eng::Node* SkyFog = nullptr;
+    Eng::Node* SkyFogLarge = nullptr;
     Eng::Image* ShowBody = nullptr;
     Eng::Node* PanelSky = nullptr;
     Eng::Button* mBtnNext = nullptr;
@@ -209,6 +243,11 @@ protected:
 private:
     // [SECTION] Helpers
     void FindViews();
+    // The background and weather views, and the background video's fades.
+    void FindBackViews();
+    void BindBackVideo();
+    void FadeVideoView(float alpha, float duration, float delay);
+    int mBgRequest = 0;  // the latest picture asked for; older answers are dropped
     template <class T>
     T* SubPanel(const char* view, const char* type);
     std::shared_ptr<JChapterMap> FindChapter(std::optional<int> chapterId);

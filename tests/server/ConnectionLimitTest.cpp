@@ -77,6 +77,11 @@ TEST(ConnectionLimitTest, NewClientsAreServedWhenDescriptorsRunOut) {
     };
     int n = 0;
     for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizers' runtime needs descriptors of its own (it tests memory through a
+        // pipe), so a process that has run out of them cannot be checked under it.
+        if (!c.args.empty()) continue;
+#endif
         LimitedProgram server("sqlite:" + (dir / ("server" + std::to_string(n++) + ".sqlite")).string(), 96,
                               c.args);
         ASSERT_GT(server.port, 0) << c.what;

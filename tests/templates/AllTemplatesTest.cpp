@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTree.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/template/TemplateLibrary.h"
 
 namespace {
 

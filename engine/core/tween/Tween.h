@@ -9,13 +9,13 @@
 
 #include <functional>
 
-#include "engine/core/tween/Ease.h"
 #include "engine/core/Math.h"
+#include "engine/core/tween/Ease.h"
 #include "engine/core/tween/Sequence.h"
 #include "engine/core/tween/ShakeTweener.h"
 #include "engine/core/tween/TweenId.h"
-#include "engine/core/tween/Tweener.h"
 #include "engine/core/tween/TweenManager.h"
+#include "engine/core/tween/Tweener.h"
 #include "engine/core/tween/ValueTweener.h"
 
 namespace Eng {

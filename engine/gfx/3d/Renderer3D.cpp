@@ -6,10 +6,10 @@
 #include "engine/gfx/3d/Camera3D.h"
 #include "engine/gfx/3d/Mesh.h"
 #include "engine/gfx/3d/MeshRenderer.h"
-#include "engine/gfx/RendererImpl.h"
 #include "engine/gfx/3d/SpriteRenderer.h"
-#include "engine/gfx/Texture.h"
 #include "engine/gfx/3d/Viewport3D.h"
+#include "engine/gfx/RendererImpl.h"
+#include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
 
 namespace Eng {

@@ -2,12 +2,12 @@
 // iterations with a growing "_BlurSize") and the post-effect chain.
 #include <algorithm>
 
-#include "engine/gfx/effects/BlurData.h"
 #include "engine/gfx/Material.h"
-#include "engine/gfx/effects/PostEffects.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/RendererImpl.h"
 #include "engine/gfx/Shader.h"
+#include "engine/gfx/effects/BlurData.h"
+#include "engine/gfx/effects/PostEffects.h"
 
 namespace Eng {
 

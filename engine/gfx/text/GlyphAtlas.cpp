@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/gfx/text/FontImpl.h"
 #include "engine/gfx/Texture.h"
+#include "engine/gfx/text/FontImpl.h"
 
 #include FT_OUTLINE_H
 

@@ -12,10 +12,10 @@
 #include <cstdlib>
 
 #include "engine/core/Utf16.h"
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/text/Font.h"
 #include "engine/gfx/text/FontImpl.h"
 #include "engine/gfx/text/GlyphAtlas.h"
-#include "engine/gfx/Texture.h"
 #include "engine/scene/UIRoot.h"
 
 namespace Eng {

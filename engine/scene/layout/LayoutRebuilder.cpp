@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/scene/layout/LayoutInterfaces.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTreeAccess.h"
+#include "engine/scene/layout/LayoutInterfaces.h"
 
 namespace Eng {
 

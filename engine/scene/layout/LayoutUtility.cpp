@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/layout/LayoutInterfaces.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/layout/LayoutInterfaces.h"
 
 namespace Eng {
 

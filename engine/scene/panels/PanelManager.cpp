@@ -8,8 +8,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneTreeAccess.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/template/TemplateLibrary.h"
 
 namespace Eng {
 

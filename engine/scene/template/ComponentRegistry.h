@@ -23,9 +23,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/Result.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/template/FieldValue.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/template/FieldValue.h"
 
 namespace Eng {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/template/TemplateNodeDesc.h"
 

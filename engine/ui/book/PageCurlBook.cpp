@@ -7,9 +7,9 @@
 #include "engine/core/Time.h"
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/ui/book/PageCurl.h"
 
 namespace Eng {

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "engine/scene/Node.h"
 #include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/layout/LayoutUtility.h"
-#include "engine/scene/Node.h"
 
 namespace Eng {
 

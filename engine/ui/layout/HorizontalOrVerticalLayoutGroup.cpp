@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/layout/LayoutUtility.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/layout/LayoutUtility.h"
 
 namespace Eng {
 

@@ -1,8 +1,8 @@
 // Layout element overrides.
 #include "engine/ui/layout/LayoutElement.h"
 
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng {
 

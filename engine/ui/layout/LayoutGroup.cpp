@@ -1,8 +1,8 @@
 // Shared layout group machinery.
 #include "engine/ui/layout/LayoutGroup.h"
 
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/LayoutElement.h"
 

@@ -6,9 +6,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/Rect.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/events/EventHandlers.h"
 
 namespace Eng {
 

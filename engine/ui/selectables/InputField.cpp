@@ -7,11 +7,11 @@
 #include "engine/core/Platform.h"
 #include "engine/core/Time.h"
 #include "engine/core/Utf16.h"
-#include "engine/scene/events/EventSystem.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
-#include "engine/ui/images/Image.h"
+#include "engine/scene/events/EventSystem.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/images/Image.h"
 
 namespace Eng {
 

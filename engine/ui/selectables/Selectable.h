@@ -5,8 +5,8 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/events/EventHandlers.h"
 
 namespace Eng {
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "GlTestContext.h"
-#include "engine/gfx/effects/BlurData.h"
 #include "engine/gfx/Graphic.h"
 #include "engine/gfx/Material.h"
-#include "engine/gfx/effects/PostEffects.h"
 #include "engine/gfx/RenderTexture.h"
-#include "engine/gfx/effects/ScreenBlur.h"
 #include "engine/gfx/Texture.h"
+#include "engine/gfx/effects/BlurData.h"
+#include "engine/gfx/effects/PostEffects.h"
+#include "engine/gfx/effects/ScreenBlur.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 

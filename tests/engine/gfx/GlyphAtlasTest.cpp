@@ -1,9 +1,9 @@
 // The glyph atlas: caching, growth on demand keeping earlier glyphs' texels.
 #include <gtest/gtest.h>
 
+#include "engine/gfx/Texture.h"
 #include "engine/gfx/text/Font.h"
 #include "engine/gfx/text/GlyphAtlas.h"
-#include "engine/gfx/Texture.h"
 
 using namespace Eng;
 

@@ -7,10 +7,10 @@
 #include "engine/gfx/3d/Camera3D.h"
 #include "engine/gfx/3d/Mesh.h"
 #include "engine/gfx/3d/MeshRenderer.h"
-#include "engine/gfx/effects/PostEffects.h"
 #include "engine/gfx/3d/SpriteRenderer.h"
-#include "engine/gfx/Texture.h"
 #include "engine/gfx/3d/Viewport3D.h"
+#include "engine/gfx/Texture.h"
+#include "engine/gfx/effects/PostEffects.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 

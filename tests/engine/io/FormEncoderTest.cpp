@@ -12,12 +12,8 @@ TEST(FormEncoderTest, EscapesEverythingButUnreservedCharacters) {
         const char* out;  // encoded
     };
     const Case cases[] = {
-        {"AZaz09-_.~", "AZaz09-_.~"},
-        {"a b", "a%20b"},
-        {"a+b=c&d", "a%2Bb%3Dc%26d"},
-        {"#?/%", "%23%3F%2F%25"},
-        {"中", "%E4%B8%AD"},
-        {"", ""},
+        {"AZaz09-_.~", "AZaz09-_.~"}, {"a b", "a%20b"},    {"a+b=c&d", "a%2Bb%3Dc%26d"},
+        {"#?/%", "%23%3F%2F%25"},     {"中", "%E4%B8%AD"}, {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Eng::FormEncoder::Escape(c.in), c.out) << c.in;
 }

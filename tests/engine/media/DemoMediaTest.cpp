@@ -19,7 +19,9 @@ using namespace Eng;
 
 namespace {
 
-fs::path DemoMedia() { return fs::path(QEL_SOURCE_DIR) / "content/demo/media"; }
+fs::path DemoMedia() {
+    return fs::path(QEL_SOURCE_DIR) / "content/demo/media";
+}
 
 std::vector<fs::path> FilesWithExtension(const fs::path& dir, const std::string& ext) {
     std::vector<fs::path> out;

@@ -12,8 +12,8 @@
 #include "engine/media/MediaComponents.h"
 #include "engine/media/SkeletonBundle.h"
 #include "engine/media/SkeletonGraphic.h"
-#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "tests/engine/media/MediaTestUtil.h"
 
 using namespace Eng;

@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "SceneTestSupport.h"
-#include "engine/scene/template/ComponentRegistry.h"
-#include "engine/scene/panels/PanelManager.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/panels/PanelManager.h"
+#include "engine/scene/template/ComponentRegistry.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "tests/engine/io/TempDir.h"
 
 namespace Eng::Test {

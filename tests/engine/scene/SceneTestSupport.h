@@ -9,9 +9,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTree.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng::Test {
 

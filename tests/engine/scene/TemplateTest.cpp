@@ -8,8 +8,8 @@
 
 #include "SceneTestSupport.h"
 #include "engine/scene/CanvasGroup.h"
-#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "tests/engine/io/TempDir.h"
 

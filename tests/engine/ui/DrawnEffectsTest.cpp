@@ -1,12 +1,12 @@
 // The effect widgets: page curl and book, corner offsets, gradient, sprite sheet,
 // click punch.
 #include "UITestScene.h"
-#include "engine/ui/images/ClickEffect.h"
-#include "engine/ui/images/CornerImage.h"
-#include "engine/ui/images/Gradient.h"
 #include "engine/ui/book/PageCurl.h"
 #include "engine/ui/book/PageCurlBook.h"
 #include "engine/ui/book/PageCurlGeometry.h"
+#include "engine/ui/images/ClickEffect.h"
+#include "engine/ui/images/CornerImage.h"
+#include "engine/ui/images/Gradient.h"
 #include "engine/ui/images/SpriteSheetAnimation.h"
 
 namespace {

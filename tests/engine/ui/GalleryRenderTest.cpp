@@ -20,18 +20,16 @@
 #include "engine/gfx/RenderTexture.h"
 #include "engine/gfx/Renderer.h"
 #include "engine/gfx/Texture.h"
-#include "engine/scene/events/EventSystem.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneComponents.h"
 #include "engine/scene/SceneTree.h"
-#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/scene/UIRoot.h"
-#include "engine/ui/book/PageCurlBook.h"
-#include "engine/ui/UIComponents.h"
-#include "engine/ui/book/PageCurlBook.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
+#include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIComponents.h"
+#include "engine/ui/book/PageCurlBook.h"
 
 namespace {
 

@@ -8,19 +8,19 @@
 
 #include "UITestScene.h"
 #include "engine/gfx/AlphaMask.h"
-#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/SceneComponents.h"
+#include "engine/scene/template/ComponentRegistry.h"
 #include "engine/scene/template/TemplateLibrary.h"
-#include "engine/ui/selectables/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIComponents.h"
+#include "engine/ui/book/PageCurlBook.h"
 #include "engine/ui/images/CircleMask.h"
 #include "engine/ui/images/Image.h"
-#include "engine/ui/selectables/InputField.h"
-#include "engine/ui/book/PageCurlBook.h"
 #include "engine/ui/scroll/ScrollRect.h"
+#include "engine/ui/selectables/Button.h"
+#include "engine/ui/selectables/InputField.h"
 #include "engine/ui/selectables/Slider.h"
-#include "engine/ui/Text.h"
 #include "engine/ui/selectables/Toggle.h"
-#include "engine/ui/UIComponents.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "engine/core/Utf16.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/Paths.h"
-#include "engine/ui/images/Image.h"
-#include "engine/ui/images/ImageGeometry.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITextures.h"
+#include "engine/ui/images/Image.h"
+#include "engine/ui/images/ImageGeometry.h"
 #include "tests/engine/io/TempDir.h"
 
 namespace {

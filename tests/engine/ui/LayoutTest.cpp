@@ -1,13 +1,13 @@
 // Layout groups, grids, the content-size fitter and the recycling list against
 // hand-computed positions.
 #include "UITestScene.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/layout/ContentSizeFitter.h"
 #include "engine/ui/layout/GridLayoutGroup.h"
 #include "engine/ui/layout/HorizontalLayoutGroup.h"
+#include "engine/ui/layout/VerticalLayoutGroup.h"
 #include "engine/ui/scroll/RecyclingListView.h"
 #include "engine/ui/scroll/ScrollRect.h"
-#include "engine/ui/Text.h"
-#include "engine/ui/layout/VerticalLayoutGroup.h"
 
 namespace {
 

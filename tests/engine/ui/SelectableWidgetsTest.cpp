@@ -1,7 +1,7 @@
 // Toggles in groups, sliders, and the colour tint of selectables.
 #include "UITestScene.h"
-#include "engine/ui/selectables/Button.h"
 #include "engine/ui/images/Image.h"
+#include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Slider.h"
 #include "engine/ui/selectables/Toggle.h"
 #include "engine/ui/selectables/ToggleGroup.h"

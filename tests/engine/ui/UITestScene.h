@@ -12,11 +12,11 @@
 #define QEL_UI_TEST_TWEENS 1
 #endif
 #include "engine/scene/Component.h"
-#include "engine/scene/events/EventSystem.h"
-#include "engine/scene/layout/LayoutRebuilder.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/SceneTree.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/events/EventSystem.h"
+#include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace EngTest {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "engine/scene/events/EventSystem.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/events/EventSystem.h"
 #include "src/core/UIDragPanel.h"
 #include "src/core/UIManager.h"
 #include "tests/src/core/CoreTestScene.h"

@@ -168,9 +168,9 @@ TEST_F(QelAudioTest, EveryPackedBuiltInNameResolvesAndTheClickPlays) {
     }
     EXPECT_GT(names, 10);
     // Every built-in name the game's code plays resolves to a packed file.
-    for (const std::string& sound : {QelAudio::CLICK, QelAudio::StepRight, QelAudio::StepLeft, QelAudio::MonsterRoar,
-                                     QelAudio::MonsterForward, QelAudio::LightOff, QelAudio::LightOn,
-                                     QelAudio::PasswordRight})
+    for (const std::string& sound :
+         {QelAudio::CLICK, QelAudio::StepRight, QelAudio::StepLeft, QelAudio::MonsterRoar,
+          QelAudio::MonsterForward, QelAudio::LightOff, QelAudio::LightOn, QelAudio::PasswordRight})
         EXPECT_TRUE(BuiltinRes::FindBuiltinFile("Sound/" + sound).ok()) << sound;
     for (const std::string& music : {QelAudio::Main, QelAudio::DoorBgm})
         EXPECT_TRUE(BuiltinRes::FindBuiltinFile("Music/" + music).ok()) << music;
