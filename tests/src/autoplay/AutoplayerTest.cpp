@@ -1,6 +1,6 @@
 // The autoplay on real screens: it registers and signs in a fresh account on the account
-// login against the real game server, answers the common popup by its confirm button,
-// keeps the exit popup from quitting, and ends a run with the right status at the cap
+// login against the real game server, signs in through the desktop's channel login, answers the common popup
+// by its confirm button, keeps the exit popup from quitting, and ends a run with the right status at the cap
 // and on a soft lock. It only taps and types; the screens do the rest.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,19 @@
 #include <string>
 
 #include "engine/core/Time.h"
+#include "engine/scene/Node.h"
 #include "server/GameServer.h"
 #include "src/autoplay/Autoplayer.h"
+#include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
+#include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
 #include "src/core/shell/ShellUI.h"
 #include "src/net/Api.h"
 #include "src/net/InstallNetService.h"
+#include "src/platform/desktop/UIDevLoginPanel.h"
 #include "src/platform/login/UILoginPanel.h"
+#include "src/platform/startup/InitPCPlatform.h"
 #include "tests/src/platform/PlatformTestScene.h"
 
 namespace {
@@ -31,6 +36,7 @@ protected:
         o.database = "sqlite:" + (mRoot / "server.sqlite").string();
         o.content = std::filesystem::path(QEL_SERVER_FIXTURES) / "content";
         o.threads = 1;
+        o.devLogin = true;
         auto st = mServer.Start(o);
         ASSERT_TRUE(st.ok()) << st.error();
         Qel::Api::ServerAddr = mServer.ApiUrl();
@@ -85,6 +91,19 @@ TEST_F(AutoplayerTest, RegistersAFreshAccountOnTheAccountLoginAndSignsIn) {
         EXPECT_NE(t.find(line), std::string::npos) << line << " missing from\n" << t;
     EXPECT_LT(t.find("open UILoginPanel"), t.find("close UILoginPanel"));
     EXPECT_EQ(t.find("ap-secret-01"), std::string::npos) << "the password stays out of the transcript";
+}
+
+TEST_F(AutoplayerTest, SignsInThroughTheDesktopsChannelLogin) {
+    Eng::Node::Create("PlatformStartup")->AddComponent<Common::Platform::InitPCPlatform>();
+    Step();
+    Qel::MsgCenter::Instance().SendMsg(Qel::EventUI::TapLogin);
+    Step();
+    ASSERT_TRUE(Qel::UIManager::IsOpen(Platform::UIDevLoginPanel::Name));
+    Play();
+    ASSERT_TRUE(PlayUntil([] { return Qel::GlobalGameData::TempData()->IsLogin(); }, 30)) << Written();
+    ASSERT_TRUE(PlayUntil([] { return !Qel::UIManager::IsOpen(Platform::UIDevLoginPanel::Name); }, 5));
+    Step();
+    EXPECT_NE(Written().find("close UIDevLoginPanel\n"), std::string::npos) << Written();
 }
 
 TEST_F(AutoplayerTest, AnswersACommonPopupByItsConfirmButton) {
