@@ -13,7 +13,12 @@ from .canvas import Canvas, mix, shade
 S = 2  # parts are drawn at twice their size and box-filtered down for smooth edges
 
 # Where each slot's attachment sits in its bone's space (y up), and its size.
-# Bone "head" sits at the neck top, 350 units above the root.
+# Bone "head" sits at the neck top, 350 units above the body bone.
+
+# The skeleton's root, where the reading screen places a portrait, lies inside the torso:
+# the body bone hangs 260 units below it, so a portrait at the reading scale (about 1.6)
+# shows the whole head with the chest running down behind the text box.
+ROOT_DROP = -260
 LAYOUT = {
     "hair_back": ("head", 0, 120, 300, 360),
     "body": ("body", 0, 190, 440, 380),
@@ -333,8 +338,8 @@ def skeleton_json(regions, expressions):
                 },
             }
     doc = {
-        "skeleton": {"hash": "", "spine": "3.8.99", "x": -220, "y": 0, "width": 440, "height": 680, "fps": 30, "images": "./"},
-        "bones": [{"name": "root"}, {"name": "body", "parent": "root"}, {"name": "head", "parent": "body", "y": 350}],
+        "skeleton": {"hash": "", "spine": "3.8.99", "x": -220, "y": ROOT_DROP, "width": 440, "height": 680, "fps": 30, "images": "./"},
+        "bones": [{"name": "root"}, {"name": "body", "parent": "root", "y": ROOT_DROP}, {"name": "head", "parent": "body", "y": 350}],
         "slots": slots,
         "skins": [{"name": "default", "attachments": skins}],
         "events": {},
