@@ -258,6 +258,7 @@ bool Autoplayer::ActOn(OpenPanel& panel) {
         return TapFirst(root, {"BtnLogin"});
     }
     if (name == "UIPopupExit") return TapFirst(root, {"BtnCancle", "BtnClose"});  // stay in the game
+    if (name == "UIHomePanel") return TapFirst(root, {"mBtnStart"});  // continue (or start) reading
     if (AnswerChoices(root)) return true;
     if (TapFirst(root, {"BtnSure", "BtnOk", "BtnConfirm", "BtnStart", "BtnNext", "mBtnNext", "BtnSkip",
                         "BtnClose"}))
