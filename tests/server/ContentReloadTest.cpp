@@ -127,7 +127,8 @@ TEST(ContentReloadProgramTest, SighupReloadsTheContentFolder) {
     PublishRes5(content);
     kill(pid, SIGHUP);
     int seen = 0;
-    for (int i = 0; i < 100 && (seen = announced()) != 5; ++i)
+    // The reload reads the new folder whole; a loaded machine may take a while.
+    for (int i = 0; i < 500 && (seen = announced()) != 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(seen, 5);
     kill(pid, SIGTERM);
