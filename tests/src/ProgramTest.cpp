@@ -103,8 +103,9 @@ TEST(QelProgram, EmbeddedServerKeepsItsPlayersInTheDataDirectoryAndLogsOnlyWhenA
 
 TEST(QelProgram, WithoutADisplaySaysSoInOneLineAndPlaysHeadless) {
     Eng::Test::TempDir home("program");
-    // The X11 driver with no DISPLAY: no window can open.
-    Outcome r = RunQel(home.path(), {}, "x11");
+    // The X11 driver with no DISPLAY: no window can open. The cap keeps the headless play
+    // that follows short.
+    Outcome r = RunQel(home.path(), {"--seconds", "3"}, "x11");
     // The reason and what happens instead are the first line, said once, before
     // anything of the game.
     const std::string first = r.err.substr(0, r.err.find('\n'));

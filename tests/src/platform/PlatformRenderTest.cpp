@@ -21,6 +21,7 @@
 #include "src/platform/login/UILoginPanel.h"
 #include "src/platform/sdk/PlatformSdk.h"
 #include "tests/src/platform/PlatformTestScene.h"
+#include "tests/src/ui/OffscreenScene.h"
 
 namespace {
 
@@ -35,35 +36,13 @@ public:
     }
 };
 
-class PlatformRenderTest : public QelTest::PlatformTestScene {
+class PlatformRenderTest : public QelTest::OffscreenScene<QelTest::PlatformTestScene> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Eng::SdlBackendOptions o;
-        o.interactive = false;
-        o.width = W;
-        o.height = H;
-        auto made = Eng::SdlBackend::Create(o);
-        if (!made.ok()) GTEST_SKIP() << "no SDL window with GL: " << made.error();
-        mBackend = std::move(made.value());
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
         PlatformTestScene::SetUp();
         Qel::UIManager::Register<UITestRedPanel>();
     }
-    void TearDown() override {
-        if (!mBackend && !app) return;
-        PlatformTestScene::TearDown();
-    }
-    std::unique_ptr<Eng::App> MakeApp() override {
-        auto a = std::make_unique<Eng::App>();
-        backend = mBackend.get();
-        a->Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
-        a->SetBackend(std::move(mBackend));
-        return a;
-    }
-    Eng::SdlBackend* backend = nullptr;
-
-private:
-    std::unique_ptr<Eng::SdlBackend> mBackend;  // until the app takes it
 };
 
 TEST_F(PlatformRenderTest, TheLoginFormSitsOnADimmedBlurredCopyOfTheScreen) {

@@ -28,6 +28,7 @@
 #include "src/reading/PanelReadBackEffect.h"
 #include "src/reading/PanelWBEffect.h"
 #include "tests/src/reading/ReadingTestScene.h"
+#include "tests/src/ui/OffscreenScene.h"
 
 namespace {
 
@@ -43,17 +44,10 @@ float Diff(Eng::Color a, Eng::Color b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b);
 }
 
-class ReadingEffectsRenderTest : public QelTest::ReadingTestScene {
+class ReadingEffectsRenderTest : public QelTest::OffscreenScene<QelTest::ReadingTestScene> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Eng::SdlBackendOptions o;
-        o.interactive = false;
-        o.width = W;
-        o.height = H;
-        auto made = Eng::SdlBackend::Create(o);
-        if (!made.ok()) GTEST_SKIP() << "no SDL window with GL: " << made.error();
-        mBackend = std::move(made.value());
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
         ReadingTestScene::SetUp();
         std::filesystem::create_directories(mAssets / "Read");
         std::filesystem::copy_file(std::filesystem::path(QEL_SOURCE_DIR) / "assets" / "Read" / "wink_pic.png",
@@ -76,18 +70,12 @@ protected:
         Step(1);
     }
     void TearDown() override {
-        if (!mBackend && !app) return;
-        CameraEffectManager::Instance().CloseAllEffect(static_cast<int>(eWeatherType::TYPE_NULL));
-        Eng::TweenManager::KillAll();
-        Eng::PostEffects::Get().Reset();
-        ReadingTestScene::TearDown();
-    }
-    std::unique_ptr<Eng::App> MakeApp() override {
-        auto a = std::make_unique<Eng::App>();
-        backend = mBackend.get();
-        a->Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
-        a->SetBackend(std::move(mBackend));
-        return a;
+        if (app) {
+            CameraEffectManager::Instance().CloseAllEffect(static_cast<int>(eWeatherType::TYPE_NULL));
+            Eng::TweenManager::KillAll();
+            Eng::PostEffects::Get().Reset();
+        }
+        OffscreenScene::TearDown();
     }
     std::shared_ptr<Eng::Texture> Frame() { return backend->Capture(app->Root()); }
     template <class T>
@@ -95,11 +83,6 @@ protected:
         Eng::Node* n = ReadPanel()->Find(view);
         return n ? (n->GetComponent<T>() ? n->GetComponent<T>() : n->AddComponent<T>()) : nullptr;
     }
-
-    Eng::SdlBackend* backend = nullptr;
-
-private:
-    std::unique_ptr<Eng::SdlBackend> mBackend;  // until the app takes it
 };
 
 TEST_F(ReadingEffectsRenderTest, EveryEffectChangesThePixelsItCovers) {

@@ -20,37 +20,20 @@
 #include "src/reading/PanelReadOption.h"
 #include "src/reading/TypewriterText.h"
 #include "tests/src/reading/ReadingTestScene.h"
+#include "tests/src/ui/OffscreenScene.h"
 
 namespace QelTest {
 namespace {
 
 constexpr int W = 960, H = 540;
 
-class ReadingScreenRenderTest : public ReadingTestScene {
+class ReadingScreenRenderTest : public QelTest::OffscreenScene<ReadingTestScene> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Eng::SdlBackendOptions o;
-        o.interactive = false;
-        o.width = W;
-        o.height = H;
-        auto made = Eng::SdlBackend::Create(o);
-        if (!made.ok()) GTEST_SKIP() << "no SDL window with GL: " << made.error();
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
         if (!Eng::Font::Default()) GTEST_SKIP() << "no CJK font installed";
-        mBackend = std::move(made.value());
         ReadingTestScene::SetUp();
         ctx->base->roles = {Make<Qel::JRoleMap>(R"({"roleid": 7, "rolename": "林默", "color": "C8A45A"})")};
-    }
-    void TearDown() override {
-        if (!app) return;
-        ReadingTestScene::TearDown();
-    }
-    std::unique_ptr<Eng::App> MakeApp() override {
-        auto a = std::make_unique<Eng::App>();
-        backend = mBackend.get();
-        a->Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
-        a->SetBackend(std::move(mBackend));
-        return a;
     }
     // Pixels of the node's rect on the captured frame that are close to `c`.
     int CountNear(const Eng::Texture& frame, Eng::Node* node, Eng::Color c, float tol) {
@@ -71,10 +54,6 @@ protected:
             }
         return n;
     }
-    Eng::SdlBackend* backend = nullptr;
-
-private:
-    std::unique_ptr<Eng::SdlBackend> mBackend;  // until the app takes it
 };
 
 TEST_F(ReadingScreenRenderTest, ATypedLineIsLegibleAndTheHeadHidesWhatFollows) {

@@ -22,6 +22,7 @@
 #include "src/core/blur/BlurViewHelper.h"
 #include "src/core/blur/UIBlurPanel.h"
 #include "src/core/shell/ShellUI.h"
+#include "tests/src/ui/OffscreenScene.h"
 #include "tests/src/ui/UITestScene.h"
 
 namespace {
@@ -86,37 +87,14 @@ bool Near(Eng::Color a, Eng::Color b, float tol) {
     return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
 }
 
-class BlurRenderTest : public QelTest::UITestScene {
+class BlurRenderTest : public QelTest::OffscreenScene<QelTest::UITestScene> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Eng::SdlBackendOptions o;
-        o.interactive = false;
-        o.width = W;
-        o.height = H;
-        auto made = Eng::SdlBackend::Create(o);
-        if (!made.ok()) GTEST_SKIP() << "no SDL window with GL: " << made.error();
-        mBackend = std::move(made.value());
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
         UITestScene::SetUp();
         UIManager::Register<UITestHomePanel>();
         UIManager::Register<UITestSettingPanel>();
     }
-    void TearDown() override {
-        if (!mBackend && !app) return;
-        UITestScene::TearDown();
-    }
-    std::unique_ptr<Eng::App> MakeApp() override {
-        auto a = std::make_unique<Eng::App>();
-        backend = mBackend.get();
-        a->Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
-        a->SetBackend(std::move(mBackend));
-        return a;
-    }
-
-    Eng::SdlBackend* backend = nullptr;
-
-private:
-    std::unique_ptr<Eng::SdlBackend> mBackend;  // until the app takes it
 };
 
 TEST_F(BlurRenderTest, SettingsOverHomeSitsOnABlurredHomeNeverOnItself) {

@@ -27,6 +27,7 @@
 #include "src/ui/chapter/UIChapterListPanel.h"
 #include "src/ui/home/UIHomePanel.h"
 #include "tests/src/ui/HomeTestScene.h"
+#include "tests/src/ui/OffscreenScene.h"
 
 namespace QelTest {
 namespace {
@@ -46,29 +47,11 @@ float Saturation(const Eng::Texture& frame, Eng::Rect px) {
     return n ? sum / n : 0;
 }
 
-class HomeRenderTest : public HomeTestScene {
+class HomeRenderTest : public QelTest::OffscreenScene<HomeTestScene> {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        Eng::SdlBackendOptions o;
-        o.interactive = false;
-        o.width = W;
-        o.height = H;
-        auto made = Eng::SdlBackend::Create(o);
-        if (!made.ok()) GTEST_SKIP() << "no SDL window with GL: " << made.error();
-        mBackend = std::move(made.value());
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
         HomeTestScene::SetUp();
-    }
-    void TearDown() override {
-        if (!app) return;
-        HomeTestScene::TearDown();
-    }
-    std::unique_ptr<Eng::App> MakeApp() override {
-        auto a = std::make_unique<Eng::App>();
-        backend = mBackend.get();
-        a->Root().SetScreenSize(backend->DrawableWidth(), backend->DrawableHeight());
-        a->SetBackend(std::move(mBackend));
-        return a;
     }
     // The screen rect (pixels, top-left origin) of a node.
     Eng::Rect ScreenRect(Eng::Node* n) {
@@ -76,11 +59,6 @@ protected:
         const Eng::Vec2 a = app->Root().UIToScreen(w.Min()), b = app->Root().UIToScreen(w.Max());
         return Eng::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
     }
-
-    Eng::SdlBackend* backend = nullptr;
-
-private:
-    std::unique_ptr<Eng::SdlBackend> mBackend;  // until the app takes it
 };
 
 TEST_F(HomeRenderTest, HomeMenuAndChapterCardsDrawInTheNightTheme) {
