@@ -167,10 +167,17 @@ void Autoplayer::TrackPanels() {
             if (Shown(child) && child->GetComponent<Eng::UIPanel>())
                 now.push_back({Eng::Ref<Eng::Node>(child), child->Name(), popup, Eng::Time::time()});
     }
+    // The story's end hands the reading screen straight over to the home screen; a popup
+    // closed or open at that moment (a data error's way home) makes it no ending.
+    bool readingClosed = false, popupAround = false;
+    for (const OpenPanel& p : now) popupAround = popupAround || (p.popupLayer && !IsPassive(p.name));
     for (const OpenPanel& old : mPanels) {
         bool still = false;
         for (const OpenPanel& p : now) still = still || p.node == old.node;
-        if (!still) mTranscript.Write("close", {old.name});
+        if (still) continue;
+        mTranscript.Write("close", {old.name});
+        readingClosed = readingClosed || old.name == "UIReadPanel";
+        popupAround = popupAround || (old.popupLayer && !IsPassive(old.name));
     }
     for (OpenPanel& p : now) {
         bool known = false;
@@ -190,7 +197,8 @@ void Autoplayer::TrackPanels() {
         }
         // Its picture once the fade-in is over, when a player would read it.
         mShotsDue.push_back({p.node, "open-" + p.name, Eng::Time::time() + ACT_GAP});
-        if (p.name.find("Ending") != std::string::npos) {
+        if (p.name.find("Ending") != std::string::npos ||
+            (p.name == "UIHomePanel" && readingClosed && !popupAround)) {
             mTranscript.Write("ending", {p.name});
             Shot("ending");
             Finish(eState::Ended, "qel: autoplay: reached the ending (" + p.name + ")");
@@ -259,6 +267,14 @@ bool Autoplayer::ActOn(OpenPanel& panel) {
     }
     if (name == "UIPopupExit") return TapFirst(root, {"BtnCancle", "BtnClose"});  // stay in the game
     if (name == "UIHomePanel") return TapFirst(root, {"mBtnStart"});  // continue (or start) reading
+    if (name == "UIAdPanel") {
+        // A rewarded ad closed before its countdown ends earns nothing and is offered again:
+        // like a player, watch it to the end first.
+        Eng::Node* countdown = FindDeep(root, "TvCountdown");
+        auto* text = countdown ? countdown->GetComponent<Eng::Text>() : nullptr;
+        if (text && text->GetText().find("秒后获得奖励") != std::string::npos) return false;
+        return TapFirst(root, {"BtnClose"});
+    }
     if (AnswerChoices(root)) return true;
     if (TapFirst(root, {"BtnSure", "BtnOk", "BtnConfirm", "BtnStart", "BtnNext", "mBtnNext", "BtnSkip",
                         "BtnClose"}))

@@ -32,6 +32,8 @@
 #include "src/reading/PanelReadOption.h"
 #include "src/reading/PanelReadSetting.h"
 #include "src/reading/PanelSpine.h"
+#include "src/reading/PanelWBEffect.h"
+#include "src/reading/TypewriterText.h"
 #include "tests/src/reading/ReadTestScene.h"
 
 namespace QelTest {
@@ -363,6 +365,36 @@ TEST_F(ReadWalkTest, TapsWithinTheDebounceAreIgnoredWhileNothingTypes) {
     RunFor(0.15f);
     panel->mBtnNext->Press();
     EXPECT_TRUE(RunUntil([&] { return ShownText() == "丙"; }, 0.1f));
+}
+
+TEST_F(ReadWalkTest, ATapOnTheScreenReachesTheNextButtonThroughTheBlackTextScreen) {
+    // Taps go through the event system onto the next button's centre, as a player's
+    // finger would, not by pressing the button from code.
+    auto black = Line(2, "走廊一片漆黑");
+    black->bginfo = std::make_shared<JBginfo>();
+    black->bginfo->bgfile = "black";
+    auto clear = Item(3, eConType::Aside0);
+    clear->bginfo = std::make_shared<JBginfo>();
+    clear->bginfo->bgfile = "clear";
+    AddChapter(209, {Line(1, "琴声停了"), black, clear, Line(4, "回过神来")}, BRANCH_PARENT);
+    UIReadPanel* panel = Open(209);
+    ASSERT_TRUE(RunUntil([&] { return ShownText() == "琴声停了"; }));
+    Eng::Node* next = panel->mBtnNext->node();
+    auto blackText = [&] {
+        PanelWBEffect* wb = panel->mPanelWBEffect;
+        return wb && wb->IsDisplay() && wb->mTvEffect ? wb->mTvEffect->GetText() : std::string();
+    };
+    for (int i = 0; i < 6 && blackText() != "走廊一片漆黑"; ++i) {
+        RunFor(0.25f);
+        ASSERT_TRUE(Tap(next)) << "the text box's line";
+    }
+    ASSERT_EQ(blackText(), "走廊一片漆黑");
+    for (int i = 0; i < 6 && ShownText() != "回过神来"; ++i) {
+        RunFor(0.25f);
+        ASSERT_TRUE(Tap(next)) << "the black screen takes the tap meant for the next button";
+    }
+    EXPECT_EQ(ShownText(), "回过神来");
+    EXPECT_FALSE(panel->mPanelWBEffect->IsDisplay());
 }
 
 TEST_F(ReadWalkTest, AnItemWhosePanelCannotBeOpenedIsLoggedAndReadingGoesOn) {
