@@ -22,35 +22,23 @@
 #include "src/platform/desktop/UIDevLoginPanel.h"
 #include "src/platform/login/UILoginPanel.h"
 #include "src/platform/startup/InitPCPlatform.h"
-#include "tests/src/platform/PlatformTestScene.h"
+#include "tests/src/platform/ServerPlatformScene.h"
 
 namespace {
 
 using Qel::Autoplayer;
 
-class AutoplayerTest : public QelTest::PlatformTestScene {
+class AutoplayerTest : public QelTest::ServerPlatformScene {
 protected:
     void SetUp() override {
-        PlatformTestScene::SetUp();
-        Qel::Server::GameServerOptions o;
-        o.database = "sqlite:" + (mRoot / "server.sqlite").string();
-        o.content = std::filesystem::path(QEL_SERVER_FIXTURES) / "content";
-        o.threads = 1;
-        o.devLogin = true;
-        auto st = mServer.Start(o);
-        ASSERT_TRUE(st.ok()) << st.error();
-        Qel::Api::ServerAddr = mServer.ApiUrl();
-        Qel::InstallNetService();
-        RunFor(1.1f);  // past the buttons' first cool-down
+        ServerPlatformScene::SetUp();
         ASSERT_TRUE(mTranscript.Open((mRoot / "transcript.txt").string()).ok());
         mOptions.accountName = "apfresh01";
         mOptions.accountPassword = "ap-secret-01";
     }
     void TearDown() override {
         mPlayer.reset();
-        mServer.Stop();
-        Qel::Api::ServerAddr = Qel::Api::OUT_SERVER;
-        PlatformTestScene::TearDown();
+        ServerPlatformScene::TearDown();
     }
     Autoplayer& Play() {
         mPlayer = std::make_unique<Autoplayer>(*app, mOptions, mTranscript);
@@ -73,7 +61,6 @@ protected:
         return s.str();
     }
 
-    Qel::Server::GameServer mServer;      // the game server of the test
     Qel::Transcript mTranscript;          // written into the test's folder
     Qel::AutoplayOptions mOptions;        // the run's options
     std::unique_ptr<Autoplayer> mPlayer;  // the autoplay under test

@@ -19,7 +19,7 @@
 #include "src/platform/sdk/PlatformSdk.h"
 #include "src/platform/startup/InitPCPlatform.h"
 #include "src/ui/popups/UIPopupCommon.h"
-#include "tests/src/platform/PlatformTestScene.h"
+#include "tests/src/platform/ServerPlatformScene.h"
 
 namespace {
 
@@ -41,26 +41,10 @@ public:
     void Logout() override {}
 };
 
-class ServerLoginTest : public QelTest::PlatformTestScene {
+class ServerLoginTest : public QelTest::ServerPlatformScene {
 protected:
-    void SetUp() override {
-        PlatformTestScene::SetUp();
-        Qel::Server::GameServerOptions o;
-        o.database = "sqlite:" + (mRoot / "server.sqlite").string();
-        o.content = std::filesystem::path(QEL_SERVER_FIXTURES) / "content";
-        o.threads = 1;
-        o.devLogin = true;
-        auto st = mServer.Start(o);
-        ASSERT_TRUE(st.ok()) << st.error();
-        Qel::Api::ServerAddr = mServer.ApiUrl();
-        Qel::InstallNetService();
-        RunFor(1.1f);  // past the buttons' first cool-down
-    }
-    void TearDown() override {
-        mServer.Stop();
-        Qel::Api::ServerAddr = Qel::Api::OUT_SERVER;
-        PlatformTestScene::TearDown();
-    }
+    void SetUp() override { ServerPlatformScene::SetUp(); }
+    void TearDown() override { ServerPlatformScene::TearDown(); }
     PanelLogin* OpenLogin() {
         auto* panel = Qel::UIManager::Open<UILoginPanel>();
         Step(2);
@@ -72,8 +56,6 @@ protected:
         Step();
         Qel::MsgCenter::Instance().SendMsg(EventUI::TapLogin);
     }
-
-    Qel::Server::GameServer mServer;  // the game server of the test
 };
 
 TEST_F(ServerLoginTest, RegisterThenLogInOnTheAccountPanel) {
