@@ -47,6 +47,24 @@ protected:
         EXPECT_TRUE(db.ok()) << db.error();
         return db.ok() ? db.value() : nullptr;
     }
+    // Submits a write that holds the writer inside its batch until the returned promise
+    // is set, and returns once the writer is holding; `done` gets that write's outcome.
+    static std::promise<void> HoldWriter(Database& db, Database::WriteDone done) {
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        auto holding = std::make_shared<std::promise<void>>();
+        auto held = holding->get_future();
+        db.SubmitWrite(
+            [holding, released, first = true](DbTx&) mutable -> Eng::Status {
+                if (first) holding->set_value();
+                first = false;
+                released.wait();
+                return {};
+            },
+            std::move(done));
+        held.wait();
+        return release;
+    }
     static std::string StoreBody(int conid) {
         return "storeinfo=" +
                Qel::Server::FormCodec::Escape(EncryptData(
@@ -86,19 +104,8 @@ TEST_P(WriterQueueTest, RefusedWriteInABatchUndoesOnlyItself) {
     auto db = OpenOwn(options);
     ASSERT_TRUE(db);
     constexpr size_t N = 30;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> holding;
     Outcomes out(N + 1);
-    db->SubmitWrite(
-        [&holding, released, first = true](DbTx&) mutable -> Eng::Status {
-            if (first) holding.set_value();
-            first = false;
-            released.wait();
-            return {};
-        },
-        out.For(N));
-    holding.get_future().wait();  // the writer is inside the first batch
+    std::promise<void> release = HoldWriter(*db, out.For(N));
     std::vector<int64_t> uids;
     for (size_t i = 0; i < N; ++i) {
         int64_t uid = FreshUid();
@@ -139,19 +146,8 @@ TEST_P(WriterQueueTest, FailingOneStatementWriteFailsAloneInItsBatch) {
     auto db = OpenOwn(options);
     ASSERT_TRUE(db);
     constexpr size_t N = 12;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    std::promise<void> holding;
     Outcomes out(N + 1);
-    db->SubmitWrite(
-        [&holding, released, first = true](DbTx&) mutable -> Eng::Status {
-            if (first) holding.set_value();
-            first = false;
-            released.wait();
-            return {};
-        },
-        out.For(N));
-    holding.get_future().wait();
+    std::promise<void> release = HoldWriter(*db, out.For(N));
     std::vector<int64_t> uids;
     for (size_t i = 0; i < N; ++i) {
         int64_t uid = FreshUid();
