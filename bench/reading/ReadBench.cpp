@@ -231,11 +231,9 @@ std::shared_ptr<JConInfo> LongLineChapter(Scene& scene) {
     return item;
 }
 
-// Main-thread time of one frame of the reading panel while a line types, two portraits
-// posing on the portrait layer.
-void BM_ReadingFrameTypingWithTwoPortraits(benchmark::State& state) {
-    Scene scene(state.range(0) != 0);
-    auto item = LongLineChapter(scene);
+// Opens the reading panel on the long line's chapter and lets it settle for half a second.
+UIReadPanel* OpenLongLine(Scene& scene) {
+    LongLineChapter(scene);
     auto data = std::make_shared<UIReadPanelData>();
     data->ReadInfo = std::make_shared<JStartRead>();
     data->ReadInfo->showinfo = std::make_shared<JShowinfo>();
@@ -243,7 +241,14 @@ void BM_ReadingFrameTypingWithTwoPortraits(benchmark::State& state) {
     PanelCont::TextSpeed = 50;
     scene.panels->Open(UIReadPanel::Name, data);
     for (int i = 0; i < 30; ++i) scene.app->Step(1);
-    UIReadPanel* panel = scene.Panel();
+    return scene.Panel();
+}
+
+// Main-thread time of one frame of the reading panel while a line types, two portraits
+// posing on the portrait layer.
+void BM_ReadingFrameTypingWithTwoPortraits(benchmark::State& state) {
+    Scene scene(state.range(0) != 0);
+    UIReadPanel* panel = OpenLongLine(scene);
     if (!panel || !panel->mPanelSpine) {
         state.SkipWithError("no reading panel");
         return;
@@ -302,15 +307,7 @@ void BM_ReadingFrameWithRainAndTwoPortraits(benchmark::State& state) {
         state.SkipWithError("no offscreen GL window");
         return;
     }
-    LongLineChapter(scene);
-    auto data = std::make_shared<UIReadPanelData>();
-    data->ReadInfo = std::make_shared<JStartRead>();
-    data->ReadInfo->showinfo = std::make_shared<JShowinfo>();
-    data->ReadInfo->showinfo->chapterid = 9001;
-    PanelCont::TextSpeed = 50;
-    scene.panels->Open(UIReadPanel::Name, data);
-    for (int i = 0; i < 30; ++i) scene.app->Step(1);
-    UIReadPanel* panel = scene.Panel();
+    UIReadPanel* panel = OpenLongLine(scene);
     if (!panel || !panel->mPanelSpine) {
         state.SkipWithError("no reading panel");
         return;
