@@ -40,6 +40,7 @@
 #include "src/core/StartupHooks.h"
 #include "src/core/UIManager.h"
 #include "src/explore/InstallExplore.h"
+#include "src/games/InstallGames.h"
 #include "src/net/Api.h"
 #include "src/net/InstallNetService.h"
 #include "src/platform/InstallPlatform.h"
@@ -349,6 +350,7 @@ int main(int argc, char** argv) {
         Qel::InstallHomeUI();
         Qel::InstallUpdate();
         Qel::InstallExplore();
+        Qel::InstallGames();
         Qel::InstallReadingPanel();
         Platform::InstallPlatform({interactive});
         app.Root().RootNode()->CreateChild("GameEntry")->AddComponent<Qel::GameEntry>();

@@ -1,11 +1,15 @@
 // The autoplay's look at the screen and its answers, once per frame at the end of the
 // frame (after deferred destroys, so a closed panel is gone).
 //
+// [SECTION] Scene-graph helpers
 // [SECTION] Run state and the frame
 // [SECTION] Panels opened and closed
 // [SECTION] Answering the topmost panel
 // [SECTION] Input helpers
+// [SECTION] Gestures
 #include "src/autoplay/Autoplayer.h"
+
+#include "src/autoplay/PanelPlayers.h"
 
 #include <cctype>
 #include <cstdio>
@@ -33,7 +37,10 @@ bool IsPassive(const std::string& name) {
     return name == "UIToast" || name == "UIMaskPanel";
 }
 
-// The first node named `name` below `root` (depth first, shown or not).
+}  // namespace
+
+// [SECTION] Scene-graph helpers
+
 Eng::Node* FindDeep(Eng::Node* root, std::string_view name) {
     if (!root) return nullptr;
     for (Eng::Node* child : root->Children()) {
@@ -47,7 +54,6 @@ bool Shown(Eng::Node* node) {
     return node && node->ActiveInHierarchy() && !node->IsDestroyPending();
 }
 
-// The texts shown inside `root`, markup removed, blanks skipped.
 std::vector<std::string> ShownTexts(Eng::Node* root) {
     std::vector<std::string> out;
     if (!Shown(root)) return out;
@@ -59,12 +65,15 @@ std::vector<std::string> ShownTexts(Eng::Node* root) {
     return out;
 }
 
-}  // namespace
+Eng::Vec2 CenterOf(Eng::Node* node) {
+    return node->Transform().TransformPoint(node->Transform().GetRect().Center());
+}
 
 // [SECTION] Run state and the frame
 
 Autoplayer::Autoplayer(Eng::App& app, AutoplayOptions options, Transcript& transcript)
     : mApp(app), mOptions(std::move(options)), mTranscript(transcript) {
+    InstallPanelPlayers();
     mHook = mApp.AddFrameHook(Eng::FramePhase::EndOfFrame, [this] { OnFrame(); });
     mLastProgress = Eng::Time::time();
 }
@@ -129,16 +138,19 @@ void Autoplayer::OnFrame() {
             ++it;
         }
     }
-    if (mActed && now >= mNextActAt) {
-        // An input counts as progress only when the screen is different afterwards.
-        if (ScreenSignature() != mSignatureAtAct) Progress();
-        mActed = false;
-    }
     if (mTranscript.Lines() != mLinesSeen) {
         mLinesSeen = mTranscript.Lines();
         Progress();
     }
-    if (!mActed && now >= mNextActAt) Act();
+    // A drag or hold in progress sends nothing else.
+    if (!StepGesture()) {
+        if (mActed && now >= mNextActAt) {
+            // An input counts as progress only when the screen is different afterwards.
+            if (ScreenSignature() != mSignatureAtAct) Progress();
+            mActed = false;
+        }
+        if (!mActed && now >= mNextActAt) Act();
+    }
 
     char buf[160];
     if (mOptions.capSeconds > 0 && now >= mOptions.capSeconds) {
@@ -250,6 +262,12 @@ bool Autoplayer::ActOn(OpenPanel& panel) {
     Eng::Node* root = panel.node.Get();
     if (!root) return false;
     const std::string& name = panel.name;
+    if (const PanelPlayer* player = FindPanelPlayer(name)) {
+        mActingOn = &panel;
+        const bool sent = (*player)(*this, root);
+        mActingOn = nullptr;
+        return sent;
+    }
     if (name == "UILoginPanel") {
         // The desktop's account login: a fresh account, registered.
         if (TypeInto(FindDeep(root, "IFName"), mOptions.accountName)) return true;
@@ -320,6 +338,10 @@ bool Autoplayer::TypeInto(Eng::Node* field, const std::string& text) {
     return true;
 }
 
+bool Autoplayer::Tap(Eng::Node* node) {
+    return Shown(node) && mApp.Events().Tap(node);
+}
+
 bool Autoplayer::TapFirst(Eng::Node* root, std::initializer_list<const char*> names) {
     for (const char* n : names) {
         Eng::Node* node = FindDeep(root, n);
@@ -359,6 +381,70 @@ void Autoplayer::Shot(const std::string& what) {
     for (char c : what)
         name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
     mShots.push_back(name + ".png");
+}
+
+// [SECTION] Gestures
+
+void Autoplayer::Drag(std::vector<Eng::Vec2> uiPoints, float seconds) {
+    if (uiPoints.empty() || mApp.Events().IsPointerDown()) return;
+    const float start = Eng::Time::time();
+    const size_t moves = uiPoints.size() - 1;
+    mGesture.clear();
+    mGesture.push_back({GestureStep::Down, uiPoints.front(), start});
+    for (size_t i = 1; i < uiPoints.size(); ++i)
+        mGesture.push_back({GestureStep::Move, uiPoints[i], start + seconds * static_cast<float>(i) / moves});
+    mGesture.push_back({GestureStep::Up, uiPoints.back(), start + seconds});
+    mGestureNext = 0;
+    mSignatureAtGesture = ScreenSignature();
+}
+
+void Autoplayer::Hold(Eng::Vec2 uiPoint, float seconds) {
+    if (mApp.Events().IsPointerDown()) return;
+    const float start = Eng::Time::time();
+    mGesture = {{GestureStep::Down, uiPoint, start}, {GestureStep::Up, uiPoint, start + seconds}};
+    mGestureNext = 0;
+    mSignatureAtGesture = ScreenSignature();
+}
+
+bool Autoplayer::StepGesture() {
+    if (mGestureNext >= mGesture.size()) return false;
+    const float now = Eng::Time::time();
+    Eng::EventSystem& events = mApp.Events();
+    // One step per frame at most, so every move lands in a frame of its own.
+    GestureStep& step = mGesture[mGestureNext];
+    if (now < step.at) return true;
+    const Eng::Vec2 screen = mApp.Root().UIToScreen(step.uiPoint);
+    switch (step.kind) {
+        case GestureStep::Down:
+            events.PointerDown(0, screen);
+            break;
+        case GestureStep::Move:
+            events.PointerMove(0, screen);
+            break;
+        case GestureStep::Up:
+            events.PointerUp(0, screen);
+            break;
+    }
+    if (++mGestureNext >= mGesture.size()) {
+        mGesture.clear();
+        mGestureNext = 0;
+        mActed = true;
+        mSignatureAtAct = mSignatureAtGesture;
+        mNextActAt = now + ACT_GAP;
+    }
+    return true;
+}
+
+size_t Autoplayer::Choose(const std::vector<std::string>& options) {
+    return mOptions.policy.Choose(options);
+}
+
+void Autoplayer::Note(const std::string& kind, std::vector<std::string> fields) {
+    mTranscript.Write(kind, fields);
+}
+
+float Autoplayer::PanelAge() const {
+    return mActingOn ? Eng::Time::time() - mActingOn->openedAt : 0.0f;
 }
 
 }  // namespace Qel

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Ref.h"
+#include "src/autoplay/AutoplayInput.h"
 #include "src/autoplay/AutoplayPolicy.h"
 #include "src/autoplay/Transcript.h"
 
@@ -30,7 +31,7 @@ struct AutoplayOptions {
     std::string accountPassword;  // its password
 };
 
-class Autoplayer {
+class Autoplayer : private AutoplayInput {
 public:
     enum class eState { Playing, Ended, CapReached, SoftLocked };
 
@@ -59,13 +60,24 @@ private:
         float openedAt = 0;        // game time it appeared
     };
 
+    // AutoplayInput, for the panel players
+    Eng::App& App() override { return mApp; }
+    bool Tap(Eng::Node* node) override;
+    bool TapFirst(Eng::Node* root, std::initializer_list<const char*> names) override;
+    bool TypeInto(Eng::Node* field, const std::string& text) override;
+    void Drag(std::vector<Eng::Vec2> uiPoints, float seconds) override;
+    void Hold(Eng::Vec2 uiPoint, float seconds) override;
+    bool Busy() const override { return mGestureNext < mGesture.size(); }
+    size_t Choose(const std::vector<std::string>& options) override;
+    void Note(const std::string& kind, std::vector<std::string> fields) override;
+    float PanelAge() const override;
+
     void OnFrame();
+    bool StepGesture();
     void TrackPanels();
     void TrackReading();
     void Act();
     bool ActOn(OpenPanel& panel);
-    bool TypeInto(Eng::Node* field, const std::string& text);
-    bool TapFirst(Eng::Node* root, std::initializer_list<const char*> names);
     bool TapAnyButton(Eng::Node* root);
     bool AnswerChoices(Eng::Node* root);
     void Shot(const std::string& what);
@@ -92,9 +104,18 @@ private:
         std::string what;           // the name's tail
         float at = 0;               // game time it is taken
     };
-    std::vector<DueShot> mShotsDue;         // panel pictures waiting for their fade-in
-    std::vector<std::string> mShots;        // screenshot names due
-    int mShotCount = 0;                     // screenshots named so far
+    std::vector<DueShot> mShotsDue;   // panel pictures waiting for their fade-in
+    std::vector<std::string> mShots;  // screenshot names due
+    int mShotCount = 0;               // screenshots named so far
+    struct GestureStep {
+        enum Kind { Down, Move, Up } kind;  // what is sent
+        Eng::Vec2 uiPoint;                  // where, in UI points
+        float at = 0;                       // game time it is due
+    };
+    std::vector<GestureStep> mGesture;      // the running drag or hold
+    size_t mGestureNext = 0;                // its next step
+    std::string mSignatureAtGesture;        // the screen when it started
+    OpenPanel* mActingOn = nullptr;         // the panel a player is answering
     std::mutex mServerMutex;                // guards mServerLines
     std::vector<std::string> mServerLines;  // "cmd=N code=C" waiting for the main thread
 };

@@ -23,12 +23,21 @@ Eng::Status Transcript::Open(const std::string& target) {
 }
 
 void Transcript::Write(std::string_view kind, std::initializer_list<std::string_view> fields) {
+    WriteFields(kind, fields.begin(), fields.end());
+}
+
+void Transcript::Write(std::string_view kind, const std::vector<std::string>& fields) {
+    WriteFields(kind, fields.begin(), fields.end());
+}
+
+template <class It>
+void Transcript::WriteFields(std::string_view kind, It begin, It end) {
     ++mLines;
     if (!mFile) return;
     std::string line(kind);
-    for (std::string_view f : fields) {
+    for (It f = begin; f != end; ++f) {
         line += ' ';
-        for (char c : f) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
+        for (char c : std::string_view(*f)) line += (c == '\n' || c == '\r' || c == '\t') ? ' ' : c;
     }
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), mFile);

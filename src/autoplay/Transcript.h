@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Result.h"
 
@@ -23,6 +24,7 @@ public:
     // One line: "KIND" then each field after one blank; line breaks and tabs inside a
     // field become blanks so that one event stays one line.
     void Write(std::string_view kind, std::initializer_list<std::string_view> fields = {});
+    void Write(std::string_view kind, const std::vector<std::string>& fields);
     // Lines written so far.
     int Lines() const { return mLines; }
 
@@ -30,6 +32,9 @@ public:
     static std::string StripMarkup(std::string_view text);
 
 private:
+    template <class It>
+    void WriteFields(std::string_view kind, It begin, It end);
+
     std::FILE* mFile = nullptr;  // the open target, null when writing nothing
     bool mOwned = false;         // mFile was opened here (not standard output)
     int mLines = 0;              // events written

@@ -174,6 +174,9 @@ void EventSystem::PointerDown(int pointerId, Vec2 screenPos) {
         PointerCancel();
     }
     mPressedId = pointerId;
+    mPressedSinceTick = true;
+    mPolledLastScreen = screenPos;
+    mHavePolledLast = true;
     mPointer = PointerState{};
     mPointer.id = pointerId;
     mPointer.pressScreenPos = screenPos;
@@ -214,6 +217,11 @@ void EventSystem::PointerDown(int pointerId, Vec2 screenPos) {
 
 void EventSystem::PointerMove(int pointerId, Vec2 screenPos) {
     if (mPressedId >= 0 && pointerId != mPressedId) return;
+    if (mHavePolledLast)
+        mMovedSinceTick = Vec2{mMovedSinceTick.x + screenPos.x - mPolledLastScreen.x,
+                               mMovedSinceTick.y + screenPos.y - mPolledLastScreen.y};
+    mPolledLastScreen = screenPos;
+    mHavePolledLast = true;
     PointerEventData e = MakeData(pointerId, screenPos);
     UpdateHover(e);
     if (mPressedId < 0) return;
@@ -246,6 +254,7 @@ void EventSystem::PointerUp(int pointerId, Vec2 screenPos) {
     UpdateHover(e);
     PointerState state = mPointer;
     mPressedId = -1;
+    mReleasedSinceTick = true;
     mPointer = PointerState{};
 
     if (Node* press = state.press.Get())
@@ -268,6 +277,7 @@ void EventSystem::PointerCancel() {
     e.delta = Vec2{0, 0};
     PointerState state = mPointer;
     mPressedId = -1;
+    mReleasedSinceTick = true;
     mPointer = PointerState{};
     if (Node* press = state.press.Get())
         Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
@@ -276,7 +286,21 @@ void EventSystem::PointerCancel() {
             Execute<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(e); });
 }
 
+void EventSystem::PublishPolled() {
+    mPolled.touchCount = mPressedId > 0 ? 1 : 0;
+    mPolled.mouseHeld = mPressedId == 0;
+    mPolled.pressedThisFrame = mPressedSinceTick;
+    mPolled.releasedThisFrame = mReleasedSinceTick;
+    mPolled.screenPosition = mPolledLastScreen;
+    mPolled.position = mRoot->ScreenToUI(mPolledLastScreen);
+    mPolled.screenDelta = mMovedSinceTick;
+    mPolled.delta = mRoot->ScreenDeltaToUI(mMovedSinceTick);
+    mMovedSinceTick = Vec2{0, 0};
+    mPressedSinceTick = mReleasedSinceTick = false;
+}
+
 void EventSystem::Tick() {
+    PublishPolled();
     if (mPressedId < 0 || mPointer.longPressSent || !mPointer.eligibleForClick) return;
     Node* target = mPointer.longPress.Get();
     if (!target || !target->ActiveInHierarchy()) return;

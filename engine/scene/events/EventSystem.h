@@ -64,6 +64,23 @@ public:
     bool IsPointerOverUI() const;
     bool IsKeyHeld(KeyCode key) const { return mHeldKeys.count(static_cast<int>(key)) > 0; }
 
+    // --- polled input state ------------------------------------------------------
+    // For controllers that read the pointer each frame instead of handling events (a
+    // camera dragged around a scene, a pattern lock). Published by Tick(), so it holds
+    // still for the whole frame: the movement is what arrived since the last frame.
+    // Pointer id 0 is the mouse; any other id is a touch.
+    struct PolledPointer {
+        int touchCount = 0;              // touches down now (the backend reports one at a time)
+        bool mouseHeld = false;          // the mouse button is down
+        bool pressedThisFrame = false;   // a press (mouse or touch) began since the last frame
+        bool releasedThisFrame = false;  // a press ended or was cancelled since the last frame
+        Vec2 screenPosition;             // last pointer position, screen pixels (top-left origin)
+        Vec2 position;                   // the same in UI units
+        Vec2 screenDelta;                // movement since the last frame, screen pixels (y down)
+        Vec2 delta;                      // the same in UI units (y up)
+    };
+    const PolledPointer& Polled() const { return mPolled; }
+
     // --- selection -------------------------------------------------------------
     // The component keyboard events go to first (usually an ISelectHandler).
     Component* Selected() const { return mSelected.Get(); }
@@ -98,6 +115,7 @@ private:
     };
 
     PointerEventData MakeData(int pointerId, Vec2 screenPos);
+    void PublishPolled();
     void UpdateHover(PointerEventData& e);
     void DeliverKey(KeyEventData& e);
 
@@ -115,6 +133,12 @@ private:
     };
     std::vector<KeyListener> mKeyListeners;  // in registration order
     int mNextListenerId = 1;                 // next handle
+    PolledPointer mPolled;                   // what Polled() shows this frame
+    Vec2 mMovedSinceTick;                    // pointer movement since the last Tick, screen pixels
+    bool mPressedSinceTick = false;          // a press began since the last Tick
+    bool mReleasedSinceTick = false;         // a press ended since the last Tick
+    Vec2 mPolledLastScreen;                  // the pointer position at the last move
+    bool mHavePolledLast = false;            // mPolledLastScreen holds a position
 };
 
 }  // namespace Eng

@@ -325,6 +325,46 @@ namespace Eng::Test {
 namespace {
 
 // Counts long presses; sits beside a click target.
+TEST_F(EventRouting, ThePolledPointerHoldsEachFramesMovementAndPresses) {
+    // Frame 1: a mouse press and two moves; the state shows their sum once Tick publishes it.
+    events.PointerDown(0, S(0, 0));
+    events.PointerMove(0, S(30, 0));
+    events.PointerMove(0, S(50, -20));
+    EXPECT_FALSE(events.Polled().mouseHeld) << "nothing is published before the frame's tick";
+    events.Tick();
+    const auto& p = events.Polled();
+    EXPECT_TRUE(p.mouseHeld);
+    EXPECT_EQ(p.touchCount, 0);
+    EXPECT_TRUE(p.pressedThisFrame);
+    EXPECT_FALSE(p.releasedThisFrame);
+    EXPECT_FLOAT_EQ(p.screenDelta.x, 50);
+    EXPECT_FLOAT_EQ(p.screenDelta.y, 20);
+    EXPECT_FLOAT_EQ(p.delta.y, -20) << "UI deltas point up";
+    EXPECT_FLOAT_EQ(p.position.x, 50);
+
+    // Frame 2: no input: still held, no movement, no new press.
+    events.Tick();
+    EXPECT_TRUE(p.mouseHeld);
+    EXPECT_FALSE(p.pressedThisFrame);
+    EXPECT_FLOAT_EQ(p.screenDelta.x, 0);
+
+    // Frame 3: released; a touch then counts as a touch, not as the mouse.
+    events.PointerUp(0, S(50, -20));
+    events.Tick();
+    EXPECT_FALSE(p.mouseHeld);
+    EXPECT_TRUE(p.releasedThisFrame);
+    events.PointerDown(1, S(0, 0));
+    events.PointerMove(1, S(0, 10));
+    events.Tick();
+    EXPECT_EQ(p.touchCount, 1);
+    EXPECT_FALSE(p.mouseHeld);
+    EXPECT_FLOAT_EQ(p.screenDelta.y, -10);
+    events.PointerCancel();
+    events.Tick();
+    EXPECT_EQ(p.touchCount, 0);
+    EXPECT_TRUE(p.releasedThisFrame) << "a cancelled touch is released";
+}
+
 class Holder : public Component, public ILongPressHandler {
 public:
     float seconds = 1.0f;

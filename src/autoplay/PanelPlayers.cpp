@@ -1,0 +1,34 @@
+// The registry of panel players. Each file in players/ registers its panels through one
+// Register...Players() function listed in InstallPanelPlayers().
+#include "src/autoplay/PanelPlayers.h"
+
+#include <map>
+
+namespace Qel {
+
+namespace {
+
+std::map<std::string, PanelPlayer, std::less<>>& Players() {
+    static std::map<std::string, PanelPlayer, std::less<>> players;
+    return players;
+}
+
+}  // namespace
+
+const PanelPlayer* FindPanelPlayer(const std::string& panelName) {
+    auto it = Players().find(panelName);
+    return it == Players().end() ? nullptr : &it->second;
+}
+
+void RegisterPanelPlayer(std::string panelName, PanelPlayer player) {
+    Players()[std::move(panelName)] = std::move(player);
+}
+
+void InstallPanelPlayers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    // One line per players/ file.
+}
+
+}  // namespace Qel
