@@ -24,11 +24,14 @@ void RegisterPanelPlayer(std::string panelName, PanelPlayer player) {
     Players()[std::move(panelName)] = std::move(player);
 }
 
+void RegisterPhonePlayers();  // players/PhonePlayer.cpp
+
 void InstallPanelPlayers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     // One line per players/ file.
+    RegisterPhonePlayers();
 }
 
 }  // namespace Qel

@@ -2,9 +2,12 @@
 #include "src/games/InstallGames.h"
 
 #include "src/core/UIManager.h"
+#include "src/games/phone/UIPhonePanel.h"
 
 namespace Qel {
 
-void InstallGames() {}
+void InstallGames() {
+    UIManager::Register<UIPhonePanel>();
+}
 
 }  // namespace Qel
