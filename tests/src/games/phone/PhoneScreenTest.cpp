@@ -13,6 +13,7 @@
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Slider.h"
 #include "server/GameServer.h"
+#include "src/autoplay/Autoplayer.h"
 #include "src/core/Constant.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/GlobalPath.h"
@@ -273,6 +274,19 @@ TEST_F(PhoneScreenTest, TheStoryReachesTheChatWhoseMessagesPlayOnThePhoneAndRead
     EXPECT_EQ(Phone(), nullptr);
     ASSERT_TRUE(RunUntil([&] { return !ShownText().empty(); }, 5.0f) || (TapNext(), !ShownText().empty()));
     EXPECT_NE(Panel()->mCurrChapterInfo->chapterid, CHAT_CHAPTER);
+}
+
+TEST_F(PhoneScreenTest, TheAutoplaySwipesTheLockOpenAndTapsThroughTheChatWithInputEventsOnly) {
+    Open(CHAT_CHAPTER);
+    Transcript transcript;
+    ASSERT_TRUE(transcript.Open((mRoot / "t.txt").string()).ok());
+    Autoplayer player(*app, AutoplayOptions{}, transcript);
+    ASSERT_TRUE(RunUntil([&] { return Phone() && !Phone()->mPanelLock->node()->ActiveSelf(); }, 10.0f))
+        << "the lock screen is swiped open";
+    EXPECT_EQ(Bubbles(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return Bubbles() >= 11; }, 90.0f)) << Bubbles();
+    EXPECT_EQ(LastBubble(), "林默，你回头看看。");
+    EXPECT_EQ(player.State(), Autoplayer::eState::Playing);
 }
 
 TEST_F(PhoneScreenTest, ARenamedRoleShowsItsNewNameOnTheBannerAndTheChatTitle) {
