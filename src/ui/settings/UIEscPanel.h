@@ -31,14 +31,14 @@ public:
     static constexpr const char* PANORAMA_PANELS[] = {"UIJigsawPanel", "UIClearPanel", "UIPassPanel",
                                                       "UIPropPanel",   "UINotePanel",  "UIChessPanel"};
 
-    Eng::Node* PanelCont = nullptr;  // the sliding menu body
-    Eng::Button* mBtnClose = nullptr;
-    Eng::Button* mBtnBack = nullptr;
-    Eng::Button* mBtnSetting = nullptr;
-    Eng::Button* mBtnHome = nullptr;
-    Eng::Button* mBtnChapter = nullptr;
-    Eng::Button* mBtnNode = nullptr;
-    Eng::Button* mBtnNote = nullptr;
+    Eng::Node* PanelCont = nullptr;      // the sliding menu body
+    Eng::Button* mBtnClose = nullptr;    // the area around the menu: hides it
+    Eng::Button* mBtnBack = nullptr;     // hides the menu
+    Eng::Button* mBtnSetting = nullptr;  // opens the settings
+    Eng::Button* mBtnHome = nullptr;     // goes home
+    Eng::Button* mBtnChapter = nullptr;  // opens the chapter list
+    Eng::Button* mBtnNode = nullptr;     // opens the chapter list too
+    Eng::Button* mBtnNote = nullptr;     // opens the notebook
 
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
     void OnOpen(std::shared_ptr<Eng::UIPanelData> data) override;

@@ -29,26 +29,26 @@ public:
     static constexpr const char* SAVED_QUIT = "保存成功，3秒后自动关闭游戏，请手动启动游戏";
     static constexpr float QUIT_DELAY = 3.0f;  // the toast's time and the wait before quitting
 
-    Eng::Toggle* mTgInnerServer = nullptr;
-    Eng::Toggle* mTgOutServer = nullptr;
-    Eng::Toggle* mTgDiyServer = nullptr;
-    Eng::InputField* mIpServerAddr = nullptr;
-    Eng::InputField* mIpLineid = nullptr;
-    Eng::Toggle* mTgDebug = nullptr;
-    Eng::Toggle* mTgJump = nullptr;
-    Eng::Toggle* mTgQuick = nullptr;
-    Eng::Toggle* mTgChlLogin = nullptr;
-    Eng::Toggle* mTgAccountLogin = nullptr;
-    Eng::Button* mBtnSave = nullptr;
-    Eng::Button* mBtnBack = nullptr;
+    Eng::Toggle* mTgInnerServer = nullptr;     // the LAN test server
+    Eng::Toggle* mTgOutServer = nullptr;       // the production server
+    Eng::Toggle* mTgDiyServer = nullptr;       // a typed-in server
+    Eng::InputField* mIpServerAddr = nullptr;  // the typed-in base address
+    Eng::InputField* mIpLineid = nullptr;      // the story line id
+    Eng::Toggle* mTgDebug = nullptr;           // the debug flag
+    Eng::Toggle* mTgJump = nullptr;            // the reading panel's jump button
+    Eng::Toggle* mTgQuick = nullptr;           // the reading panel's fast-read button
+    Eng::Toggle* mTgChlLogin = nullptr;        // channel login
+    Eng::Toggle* mTgAccountLogin = nullptr;    // account login
+    Eng::Button* mBtnSave = nullptr;           // saves
+    Eng::Button* mBtnBack = nullptr;           // closes without saving
 
     // The values in force when the panel opened.
-    std::string currServerAddr;
-    int currLineID = 0;
-    int currDebugMode = 0;
-    bool currJump = false;
-    bool currQuick = false;
-    eLoginMode currLoginMode = eLoginMode::Chl;
+    std::string currServerAddr;                  // the server's base address
+    int currLineID = 0;                          // the story line id
+    int currDebugMode = 0;                       // the debug flag
+    bool currJump = false;                       // the jump button shown
+    bool currQuick = false;                      // the fast-read button shown
+    eLoginMode currLoginMode = eLoginMode::Chl;  // the login mode
 
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
 

@@ -42,25 +42,25 @@ public:
     eShowAniType ShowAniType() const override { return eShowAniType::Fade; }
     float AniInTime() const override { return 0.1f; }
 
-    Eng::Button* BtnClose = nullptr;
-    Eng::Toggle* mTgMusic = nullptr;
-    Eng::Slider* mSlMusic = nullptr;
-    Eng::Toggle* mTgVoice = nullptr;
-    Eng::Slider* mSlVoice = nullptr;
-    Eng::Slider* mSlTextSpeed = nullptr;
-    Eng::Toggle* mTgWindow = nullptr;
-    Eng::Button* mBtnMaker = nullptr;
-    Eng::Button* mBtnScore = nullptr;
-    Eng::Button* mBtnQQGroup = nullptr;
-    Eng::Button* mBtnLogout = nullptr;
-    Eng::Button* mBtnUser = nullptr;
-    Eng::Text* mTvUserID = nullptr;
-    Eng::Button* mBtnOfficalWeb = nullptr;
-    Eng::Text* mTvOfficalWeb = nullptr;
-    Eng::Text* mTvVersion = nullptr;
-    Eng::Text* mTvChannel = nullptr;
-    Eng::RawImage* mIvCode = nullptr;
-    int clickNum = 0;  // activations of the hidden trigger so far
+    Eng::Button* BtnClose = nullptr;        // closes (showing the home screen when opened from it)
+    Eng::Toggle* mTgMusic = nullptr;        // music on/off
+    Eng::Slider* mSlMusic = nullptr;        // music volume, 0 to 1
+    Eng::Toggle* mTgVoice = nullptr;        // sound effects on/off
+    Eng::Slider* mSlVoice = nullptr;        // sound volume, 0 to 1
+    Eng::Slider* mSlTextSpeed = nullptr;    // text speed, 0 to 90
+    Eng::Toggle* mTgWindow = nullptr;       // windowed (desktop only)
+    Eng::Button* mBtnMaker = nullptr;       // opens the credits
+    Eng::Button* mBtnScore = nullptr;       // rates the game in the store
+    Eng::Button* mBtnQQGroup = nullptr;     // opens the community group
+    Eng::Button* mBtnLogout = nullptr;      // logs out
+    Eng::Button* mBtnUser = nullptr;        // copies the player's id
+    Eng::Text* mTvUserID = nullptr;         // the player's id
+    Eng::Button* mBtnOfficalWeb = nullptr;  // opens the web site
+    Eng::Text* mTvOfficalWeb = nullptr;     // the web site's address
+    Eng::Text* mTvVersion = nullptr;        // the version; the hidden trigger
+    Eng::Text* mTvChannel = nullptr;        // the distribution channel
+    Eng::RawImage* mIvCode = nullptr;       // the QR code
+    int clickNum = 0;                       // activations of the hidden trigger so far
 
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
     void OnShow() override;

@@ -319,6 +319,15 @@ TEST_F(PhoneScreenTest, APlayerMessageOfTwentyCharactersTypesForTwoSecondsThenWa
     EXPECT_FALSE(MaskOpen());
 }
 
+TEST_F(PhoneScreenTest, WithoutTheMessageSoundTheChatStillOpensAndTheMissingClipIsLogged) {
+    GlobalPath::InitPath(mData.string(), mAssets.string());  // assets without the built-in sounds
+    OpenWith(XIAO, "在吗？？");
+    ASSERT_NE(Phone(), nullptr);
+    EXPECT_EQ(Phone()->mSoundWechat, nullptr);
+    EXPECT_TRUE(Logged(UIPhonePanel::NO_SOUND));
+    EXPECT_EQ(Bubbles(), 1u);
+}
+
 TEST_F(PhoneScreenTest, ClosingThePhoneWhileAMessageTypesTakesTheMaskAway) {
     OpenWith(Constant::MainROLEID, "我在学校门口等你。");
     RunFor(0.3f);
