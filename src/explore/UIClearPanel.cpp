@@ -117,8 +117,13 @@ void UIClearPanel::TrackX(float x) {
     }
 }
 
+void UIClearPanel::OnPointerDown(Eng::PointerEventData& e) {
+    mPressX = e.screenPosition.x;
+}
+
 void UIClearPanel::OnBeginDrag(Eng::PointerEventData& e) {
     mDragCount = 0;
+    TrackX(mPressX);
     TrackX(e.screenPosition.x);
 }
 
@@ -132,9 +137,10 @@ void UIClearPanel::OnEndDrag(Eng::PointerEventData& e) {
 }
 
 void UIClearPanel::OnCloseClick() {
-    // Closing first: ActionDone may open the next screen.
+    // Closing first: ActionDone may open the next screen. Without a picture there was
+    // nothing to clear, so nothing is reported.
     auto done = mData().ActionDone;
-    const bool report = mDone && !mReported;
+    const bool report = mDone && mOriTexture && !mReported;
     mReported = mReported || report;
     Close();
     if (report && done) done();

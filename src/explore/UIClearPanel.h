@@ -24,6 +24,7 @@ namespace Qel {
 class ResLoader;
 
 class UIClearPanel : public UIBasePanel,
+                     public Eng::IPointerDownHandler,
                      public Eng::IBeginDragHandler,
                      public Eng::IDragHandler,
                      public Eng::IEndDragHandler {
@@ -50,6 +51,8 @@ public:
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
     void OnClose() override;
 
+    // The press is the drag's first position (the drag itself begins past a threshold).
+    void OnPointerDown(Eng::PointerEventData& e) override;
     void OnBeginDrag(Eng::PointerEventData& e) override;
     void OnDrag(Eng::PointerEventData& e) override;
     void OnEndDrag(Eng::PointerEventData& e) override;
@@ -71,6 +74,7 @@ private:
     PanelDataHolder<UIClearPanelData> mDataHolder;  // the opener's data
     std::shared_ptr<ResLoader> mLoader;             // the panel's own loader
     bool mReported = false;                         // ActionDone ran
+    float mPressX = 0;                              // screen x of the last press
 };
 
 }  // namespace Qel
