@@ -27,6 +27,7 @@ void UIClearPanel::OnInit(std::shared_ptr<Eng::UIPanelData> data) {
     mBtnClose = n->Find<Eng::Button>("mBtnClose");
     mBtnAdd = n->Find<Eng::Button>("mBtnAdd");
     mBtnReduce = n->Find<Eng::Button>("mBtnReduce");
+    mTvDone = n->Find("mTvDone");
     Eng::Ref<UIClearPanel> self(this);
     if (mBtnClose)
         ExtUtils::AddListenerWithCD(mBtnClose, [self] {
@@ -104,6 +105,7 @@ void UIClearPanel::Sharper() {
     mBlurData.blur_spread -= 1;
     ShowBlurred();
     if (mBlurData.blur_size <= 0) mDone = true;
+    if (mDone && mTvDone && mOriTexture) mTvDone->SetActive(true);
 }
 
 void UIClearPanel::TrackX(float x) {

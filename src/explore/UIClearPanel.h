@@ -14,6 +14,7 @@
 
 namespace Eng {
 class Button;
+class Node;
 class RawImage;
 class RenderTexture;
 class Texture;
@@ -47,6 +48,7 @@ public:
     Eng::Button* mBtnClose = nullptr;     // closes (reports success once sharp)
     Eng::Button* mBtnAdd = nullptr;       // blurrier
     Eng::Button* mBtnReduce = nullptr;    // sharper
+    Eng::Node* mTvDone = nullptr;         // says the picture is sharp
 
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
     void OnClose() override;
