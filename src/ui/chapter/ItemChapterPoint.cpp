@@ -8,6 +8,7 @@
 // [SECTION] Return lines
 #include "src/ui/chapter/ItemChapterPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -147,6 +148,13 @@ Eng::Vec2 ItemChapterPoint::SegmentEnd(const Eng::Node* segment) {
     const float w = t.SizeDelta().x;
     const Eng::Vec2 a = t.AnchoredPosition();
     return {a.x + w * std::cos(rad), a.y + w * std::sin(rad)};
+}
+
+float ItemChapterPoint::DrawnRight() const {
+    float right = 0;
+    for (const Eng::Node* seg : mSegments) right = std::max({right, SegmentStart(seg).x, SegmentEnd(seg).x});
+    for (const ItemChapterPoint* n : mNested) right = std::max(right, n->DrawnRight());
+    return node()->Transform().AnchoredPosition().x + right;
 }
 
 Eng::Node* ItemChapterPoint::AddMarker(Eng::Node* segment, Eng::Node* marker, float d, bool resetScale) {

@@ -102,6 +102,9 @@ public:
     Eng::Node* TitleBox() const;
     // Segments this item drew itself, in drawing order (nested items keep their own).
     const std::vector<Eng::Node*>& Segments() const { return mSegments; }
+    // The rightmost x any of this item's segments (nested items' included) reaches, in its
+    // parent's space (0 without segments).
+    float DrawnRight() const;
     // Nested items made inside this item, in order.
     const std::vector<ItemChapterPoint*>& NestedItems() const { return mNested; }
 

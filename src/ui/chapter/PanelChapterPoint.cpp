@@ -2,6 +2,7 @@
 // saved branch point from the content file, the layout walk and the jumps.
 #include "src/ui/chapter/PanelChapterPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -332,8 +333,9 @@ Eng::Routine PanelChapterPoint::LoadPointList(std::shared_ptr<JChapterStructMap>
         previous = item;
         if (chosen.empty()) {
             // The walk stops at the first branch point without a choice; the scrollable
-            // width reaches the last column placed.
-            SetContentWidth(previous->mAllWidth);
+            // width reaches past the lock lines of the last column placed (a column
+            // without a choice adds nothing to the running width).
+            SetContentWidth(std::max(previous->mAllWidth, previous->DrawnRight()));
             co_return;
         }
         co_await Eng::NextFrame();

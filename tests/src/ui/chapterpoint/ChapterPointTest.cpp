@@ -6,13 +6,22 @@
 #include <string>
 
 #include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/images/Image.h"
 #include "engine/ui/selectables/Button.h"
+#include "src/core/EventBus.h"
+#include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
+#include "src/core/IMsgReceiver.h"
+#include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
+#include "src/core/UIMsg.h"
+#include "src/core/panels/IReadPanoramaMode.h"
 #include "src/core/panels/UIChapterListPanelData.h"
+#include "src/core/panels/UIEscPanelData.h"
 #include "src/core/panels/UIReadPanelData.h"
+#include "src/data/JumpInfo.h"
 #include "src/data/ReqNextChapter.h"
 #include "src/net/Api.h"
 #include "src/ui/chapter/ItemChapter.h"
@@ -30,8 +39,34 @@ using Qel::UIChapterListPanel;
 
 constexpr int CH1 = 1101, CH3 = 1103, DEAD = 1301, END_NORMAL = 1402;
 
+class JumpWatch final : public Qel::IMsgReceiver {
+public:
+    void ProcessMsg(int, Qel::MsgBase& msg) override {
+        auto* ui = dynamic_cast<Qel::UIMsg*>(&msg);
+        if (const auto* j = ui ? ui->DataAs<Qel::JumpInfo>() : nullptr) jumps.push_back(*j);
+    }
+    std::vector<Qel::JumpInfo> jumps;  // every JumpCont seen
+};
+
+// The reading screen's answer while a panorama is over it.
+class InPanorama final : public Qel::IReadPanoramaMode {
+public:
+    bool IsPanoramaMode() const override { return true; }
+};
+
 class ChapterPointTest : public HomeTestScene {
 protected:
+    ChapterPointTest() { mStandIns.push_back(Qel::UIEscPanelData::PanelName); }
+    // Logs a player in and opens the demo's chapters up to `last` on the server.
+    void StartPlayer(int last = CH1) {
+        ASSERT_NE(LogInNewPlayer(), nullptr);
+        ASSERT_TRUE(Qel::GlobalGameData::Instance().InitMapData());
+        ASSERT_TRUE(CallServer(Qel::Api::StartRead));
+        for (int id = CH1; id < last; ++id) ASSERT_TRUE(FinishChapter(id));
+    }
+    std::shared_ptr<Qel::JChapterStructMap> Struct(int id) {
+        return Qel::GlobalGameData::MapsReadData()->ChapterStructContainer().TryGetData(id);
+    }
     // Finishes `chapterid` on the server (the next one opens).
     bool FinishChapter(int chapterid) {
         bool done = false, ok = false;
@@ -200,6 +235,97 @@ TEST_F(ChapterPointTest, NoChosenOptionsToastsAndDrawsNothing) {
     ASSERT_NE(list->ChapterPoint(), nullptr);
     EXPECT_TRUE(list->ChapterPoint()->Items().empty());
     EXPECT_EQ(list->ChapterPoint()->mTvProgress->GetText(), "");
+}
+
+TEST_F(ChapterPointTest, WalkStopsAtTheFirstPointWithoutAChoiceAndTheWidthFollowsIt) {
+    StartPlayer(1102);
+    auto chapter = Struct(1102);
+    ASSERT_TRUE(chapter && chapter->nodelist.size() == 2);
+    const auto& first = *chapter->nodelist[0];
+    ASSERT_TRUE(Choose(first, first.optionlist.front()->opid));
+
+    auto* list = OpenList();
+    ASSERT_TRUE(Tap(list->Items()[1]->mBtnThis->node()));
+    PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return chart->Items().size() == 3 && !chart->IsLayingOut(); }));
+    RunFor(0.5f);
+    EXPECT_EQ(chart->Items().size(), 3u);  // title, the chosen point, the unchosen one; no end label
+    EXPECT_EQ(chart->mTvProgress->GetText(), "50%");
+    ItemChapterPoint* last = chart->Items()[2];
+    EXPECT_EQ(last->mConInfo->conid, chapter->nodelist[1]->conid);
+    for (Eng::Node* seg : last->Segments())
+        for (Eng::Node* m : seg->Children()) EXPECT_EQ(m->Name(), "mIvLock");
+    // A column without a choice adds no width of its own; the scrollable width still
+    // reaches the end of its lock lines.
+    const float width = chart->Content->Transform().SizeDelta().x;
+    EXPECT_EQ(width, static_cast<float>(static_cast<int>(last->DrawnRight())));
+    EXPECT_GT(width, chart->Items()[1]->mAllWidth + 100);
+}
+
+TEST_F(ChapterPointTest, AnotherChapterDropsTheHeldAnswerAndItsWalk) {
+    StartPlayer(1103);
+    auto point = LastPoint();
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(Choose(*point, OptionTo(*point, END_NORMAL)->opid));
+    auto first = Struct(CH1);
+    ASSERT_TRUE(Choose(*first->nodelist[0], first->nodelist[0]->optionlist.back()->opid));
+
+    auto* list = OpenList();
+    ASSERT_TRUE(Tap(list->Items()[0]->mBtnThis->node()));
+    PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_NE(chart, nullptr);
+    // Before the first chart is done, the third chapter's is asked for.
+    Step();
+    chart->ShowChapterPointList(Struct(CH3), nullptr);
+    ASSERT_TRUE(StepUntil([&] { return chart->Items().size() == 3 && !chart->IsLayingOut(); }));
+    RunFor(1.0f);
+    EXPECT_EQ(chart->mChapterStruct->chapterid, CH3);
+    EXPECT_EQ(chart->Items()[0]->mTvTitle->GetText(), "第三章 零点的钟声");
+    EXPECT_EQ(chart->Items()[1]->mConInfo->conid, point->conid);
+    EXPECT_EQ(chart->Content->ChildCount(), 3);
+    EXPECT_EQ(chart->mTvNum->GetText(), "");
+}
+
+TEST_F(ChapterPointTest, JumpWhileReadingLeavesThePanoramaAndRedirectsTheReadingPanel) {
+    StartPlayer();
+    auto first = Struct(CH1);
+    ASSERT_TRUE(Choose(*first->nodelist[0], first->nodelist[0]->optionlist.back()->opid));
+    JumpWatch watch;
+    Qel::MsgCenter::Instance().RegisterMsg(&watch, Qel::EventUI::JumpCont);
+    int finished = 0;
+    const int handle = Qel::EventBus::Instance().AddHandler(
+        Qel::EventUI::FinishExplore, [&](int, const Qel::EventBus::Params&) { ++finished; });
+    Qel::IReadPanoramaMode::Install(std::make_shared<InPanorama>());
+    Qel::UIManager::Open(Qel::UIReadPanelData::PanelName, std::make_shared<Qel::UIReadPanelData>());
+    Qel::UIManager::Open(Qel::UIEscPanelData::PanelName);
+    Eng::Node* background = Eng::UIRoot::Current()->Layer(Eng::UILayer::Background);
+    Eng::Node::Create("panoramagameroot", background);
+    Step();
+
+    auto* list = OpenList();
+    ASSERT_TRUE(Tap(list->Items()[0]->mBtnThis->node()));
+    PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_TRUE(StepUntil([&] { return !chart->Items().empty() && !chart->IsLayingOut(); }));
+    RunFor(1.1f);
+    ASSERT_TRUE(Tap(chart->Items()[0]->mBtnTitle->node()));
+    Step(2);
+    EXPECT_EQ(ConfirmPopup(), PanelChapterPoint::ASK_CHAPTER);
+    Step();
+
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(background->ChildCount(), 0);
+    ASSERT_EQ(watch.jumps.size(), 1u);
+    EXPECT_EQ(watch.jumps[0].ChapterID, CH1);
+    EXPECT_EQ(watch.jumps[0].ConID, -1);
+    EXPECT_TRUE(watch.jumps[0].AsyncStore);
+    EXPECT_EQ(StandInPanel::opened["UIReadPanel"].size(), 1u);  // not opened a second time
+    EXPECT_FALSE(Qel::UIManager::IsOpen(Qel::UIEscPanelData::PanelName));
+    EXPECT_FALSE(Qel::UIManager::IsOpen(UIChapterListPanel::Name));
+
+    Qel::IReadPanoramaMode::Install(nullptr);
+    Qel::EventBus::Instance().RemoveHandler(handle);
+    Qel::MsgCenter::Instance().UnRegisterAll(&watch);
 }
 
 }  // namespace
