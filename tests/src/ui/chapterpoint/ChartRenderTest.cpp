@@ -16,8 +16,18 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/scene/template/TemplateLibrary.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/images/Image.h"
+#include "engine/ui/selectables/Button.h"
+#include "src/core/GlobalGameData.h"
+#include "src/core/UIManager.h"
+#include "src/core/panels/UIChapterListPanelData.h"
+#include "src/net/Api.h"
+#include "src/ui/chapter/ItemChapter.h"
 #include "src/ui/chapter/ItemChapterPoint.h"
+#include "src/ui/chapter/PanelChapterPoint.h"
+#include "src/ui/chapter/UIChapterListPanel.h"
+#include "tests/src/ui/HomeTestScene.h"
 #include "tests/src/ui/OffscreenScene.h"
 #include "tests/src/ui/UITestScene.h"
 
@@ -192,6 +202,63 @@ TEST_F(ChartRenderTest, LinesMarkersAndHighlightDrawInTheThemeColours) {
     const Eng::Color grey = At(*frame, app->Root().UIToScreen(locks[0]->Transform().TransformPoint({9, 0})));
     EXPECT_NEAR(grey.r, grey.b, 0.08f);
     EXPECT_GT(Brightness(grey), 0.25f);
+}
+
+class ChartPanelRenderTest : public OffscreenScene<HomeTestScene> {
+protected:
+    void SetUp() override {
+        if (const std::string why = OpenWindow(W, H); !why.empty()) GTEST_SKIP() << why;
+        HomeTestScene::SetUp();
+    }
+};
+
+// The element as the chapter list opens it for the first chapter once its choice was made:
+// the header over the blurred list, the chart in the middle, the progress below.
+TEST_F(ChartPanelRenderTest, TheFlowchartOverTheBlurredChapterList) {
+    ASSERT_NE(LogInNewPlayer(), nullptr);
+    ASSERT_TRUE(Qel::GlobalGameData::Instance().InitMapData());
+    ASSERT_TRUE(CallServer(Qel::Api::StartRead));
+    auto first = Qel::GlobalGameData::MapsReadData()->ChapterStructContainer().TryGetData(1101);
+    ASSERT_TRUE(first && !first->nodelist.empty());
+    const auto& point = *first->nodelist[0];
+    ASSERT_TRUE(
+        CallServer(Qel::Api::CommitOption, {{"chapterid", std::to_string(point.chapterid)},
+                                            {"conid", std::to_string(point.conid)},
+                                            {"opid", std::to_string(point.optionlist.back()->opid)}}));
+    auto data = std::make_shared<Qel::UIChapterListPanelData>();
+    data->FromHome = true;
+    auto* list = Qel::UIManager::Open<Qel::UIChapterListPanel>(data);
+    ASSERT_TRUE(StepUntil([&] { return list->Items().size() == 3; }));
+    RunFor(1.1f);
+    list->Items()[0]->mBtnThis->onClick->Invoke();
+    Qel::PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return chart->Items().size() >= 3 && !chart->IsLayingOut(); }));
+    RunFor(0.6f);
+    auto frame = backend->Capture(app->Root());
+    ASSERT_NE(frame, nullptr);
+    if (const char* dir = std::getenv("QEL_CHART_SHOTS")) {
+        const std::string file = (std::filesystem::path(dir) / "flowchart_panel.png").string();
+        EXPECT_TRUE(backend->SaveScreenshot(app->Root(), file).ok());
+    }
+    // The chapter title in gold at the top, the chart's lines in the middle band.
+    const Eng::Vec2 titleAt =
+        app->Root().UIToScreen(chart->mTvChapterTitle->node()->Transform().WorldRect().Center());
+    int goldRow = 0;
+    for (int dx = -200; dx <= 200; dx += 2) {
+        const Eng::Color c = frame->GetPixel(static_cast<int>(titleAt.x) + dx, static_cast<int>(titleAt.y));
+        if (c.r > 0.5f && c.g > 0.4f && c.b < c.g) ++goldRow;
+    }
+    EXPECT_GT(goldRow, 5);
+    int lit = 0;
+    for (Eng::Node* seg : chart->Items()[1]->Segments()) {
+        const Eng::Vec2 a = seg->Transform().TransformPoint({0, 2});
+        const Eng::Vec2 b = seg->Transform().TransformPoint({seg->Transform().SizeDelta().x, 2});
+        const Eng::Vec2 px = app->Root().UIToScreen(a + (b - a) * (1.0f / 3));
+        if (px.x < 0 || px.y < 0 || px.x >= W || px.y >= H) continue;
+        if (Brightness(frame->GetPixel(static_cast<int>(px.x), static_cast<int>(px.y))) > 0.25f) ++lit;
+    }
+    EXPECT_GT(lit, 2);
 }
 
 }  // namespace
