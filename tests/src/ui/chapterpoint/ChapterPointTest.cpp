@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/io/Files.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/ui/Text.h"
@@ -22,6 +23,7 @@
 #include "src/core/panels/UIEscPanelData.h"
 #include "src/core/panels/UIReadPanelData.h"
 #include "src/data/JumpInfo.h"
+#include "src/data/PackageReader.h"
 #include "src/data/ReqNextChapter.h"
 #include "src/net/Api.h"
 #include "src/ui/chapter/ItemChapter.h"
@@ -326,6 +328,85 @@ TEST_F(ChapterPointTest, JumpWhileReadingLeavesThePanoramaAndRedirectsTheReading
     Qel::IReadPanoramaMode::Install(nullptr);
     Qel::EventBus::Instance().RemoveHandler(handle);
     Qel::MsgCenter::Instance().UnRegisterAll(&watch);
+}
+
+TEST_F(ChapterPointTest, ProgressIsShownInWholePercentAndClampedAtOne) {
+    StartPlayer();
+    auto first = Struct(CH1);
+    const auto& point = *first->nodelist[0];
+    ASSERT_TRUE(Choose(point, point.optionlist.back()->opid));
+    auto* list = OpenList();
+    ASSERT_TRUE(Tap(list->Items()[0]->mBtnThis->node()));
+    PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_TRUE(StepUntil([&] { return !chart->Items().empty() && !chart->IsLayingOut(); }));
+    RunFor(0.5f);
+    struct Case {
+        float progress;    // the server's share
+        const char* text;  // what the header shows
+        float kept;        // what the held answer keeps
+    };
+    const Case cases[] = {{0.256f, "25%", 0.256f}, {1.3f, "100%", 1}, {0, "0%", 0}, {1, "100%", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto answer = std::make_shared<Qel::JChapterUnlockInfo>(*chart->mUnlockInfo);
+        answer->progress = c.progress;
+        chart->OnUnlockInfo(answer);
+        Step();
+        EXPECT_EQ(chart->mTvProgress->GetText(), c.text);
+        EXPECT_FLOAT_EQ(chart->mUnlockInfo->progress, c.kept);
+    }
+    EXPECT_EQ(CountLogged("进度大于1,请后端检查出错误"), 1);
+}
+
+TEST_F(ChapterPointTest, TheColumnAfterTheSavedBranchPointIsHighlighted) {
+    StartPlayer(1102);
+    auto chapter = Struct(1102);
+    ASSERT_TRUE(chapter && chapter->nodelist.size() == 2);
+    for (const auto& p : chapter->nodelist) ASSERT_TRUE(Choose(*p, p->optionlist.front()->opid));
+    // A saved position between the two branch points, read from the chapter's own file.
+    auto text = Eng::ReadFile(chapter->ContentFilePath());
+    ASSERT_TRUE(text.ok());
+    auto items = Qel::PackageReader::ParseChapterContent(text.value());
+    ASSERT_TRUE(items.ok());
+    int between = 0;
+    for (size_t i = 1; i < items.value().size(); ++i)
+        if (items.value()[i]->conid == chapter->nodelist[1]->conid) between = items.value()[i - 1]->conid;
+    ASSERT_NE(between, 0);
+    ASSERT_NE(between, chapter->nodelist[0]->conid);
+
+    auto* list = OpenList();
+    ASSERT_TRUE(Tap(list->Items()[1]->mBtnThis->node()));
+    PanelChapterPoint* chart = list->ChapterPoint();
+    ASSERT_TRUE(StepUntil([&] { return chart->Items().size() == 4 && !chart->IsLayingOut(); }));
+    RunFor(0.5f);
+    const auto answer = std::make_shared<Qel::JChapterUnlockInfo>(*chart->mUnlockInfo);
+    struct Case {
+        int conid;        // the saved item
+        int highlighted;  // index of the highlighted item; -1: none
+    };
+    const Case cases[] = {
+        {between, 2},                       // after the first point: the second column
+        {chapter->nodelist[0]->conid, 2},   // the point itself counts
+        {chapter->nodelist[1]->conid, -1},  // the last point: no column after it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.conid);
+        answer->storeinfo = std::make_shared<Qel::JShowinfo>();
+        answer->storeinfo->chapterid = 1102;
+        answer->storeinfo->conid = c.conid;
+        chart->OnUnlockInfo(std::make_shared<Qel::JChapterUnlockInfo>(*answer));
+        ASSERT_TRUE(StepUntil([&] { return chart->Items().size() == 4 && !chart->IsLayingOut(); }));
+        for (size_t i = 0; i < chart->Items().size(); ++i)
+            EXPECT_EQ(chart->Items()[i]->mTvTitle->color == ItemChapterPoint::CurrStoreColor,
+                      static_cast<int>(i) == c.highlighted)
+                << i;
+        // The highlighted column does not light option markers; the others compare with
+        // the saved chapter.
+        if (c.highlighted >= 0) {
+            EXPECT_EQ(chart->Items()[c.highlighted]->mStoreChapterIdID, 0);
+        }
+        EXPECT_EQ(chart->Items()[1]->mStoreChapterIdID, 1102);
+    }
 }
 
 }  // namespace
