@@ -279,14 +279,18 @@ TEST_F(ChapterPointTest, AnotherChapterDropsTheHeldAnswerAndItsWalk) {
     ASSERT_NE(chart, nullptr);
     // Before the first chart is done, the third chapter's is asked for.
     Step();
-    chart->ShowChapterPointList(Struct(CH3), nullptr);
+    auto saved = std::make_shared<Qel::JShowinfo>();
+    saved->chapterid = CH3;
+    saved->vigor = 7;
+    EXPECT_EQ(chart->mTvNum->GetText(), "");  // the list's saved position has no spirit value
+    chart->ShowChapterPointList(Struct(CH3), saved);
     ASSERT_TRUE(StepUntil([&] { return chart->Items().size() == 3 && !chart->IsLayingOut(); }));
     RunFor(1.0f);
     EXPECT_EQ(chart->mChapterStruct->chapterid, CH3);
     EXPECT_EQ(chart->Items()[0]->mTvTitle->GetText(), "第三章 零点的钟声");
     EXPECT_EQ(chart->Items()[1]->mConInfo->conid, point->conid);
     EXPECT_EQ(chart->Content->ChildCount(), 3);
-    EXPECT_EQ(chart->mTvNum->GetText(), "");
+    EXPECT_EQ(chart->mTvNum->GetText(), "精神值: 7");
 }
 
 TEST_F(ChapterPointTest, JumpWhileReadingLeavesThePanoramaAndRedirectsTheReadingPanel) {
