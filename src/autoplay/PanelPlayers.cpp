@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "src/autoplay/players/ClearPassPlayer.h"
+
 namespace Qel {
 
 namespace {
@@ -32,6 +34,7 @@ void InstallPanelPlayers() {
     installed = true;
     // One line per players/ file.
     RegisterPhonePlayers();
+    RegisterClearPassPlayers();
 }
 
 }  // namespace Qel
