@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "src/autoplay/players/PuzzlePlayers.h"
+
 namespace Qel {
 
 namespace {
@@ -29,6 +31,7 @@ void InstallPanelPlayers() {
     if (installed) return;
     installed = true;
     // One line per players/ file.
+    RegisterPuzzlePlayers();
 }
 
 }  // namespace Qel

@@ -2,9 +2,14 @@
 #include "src/games/InstallGames.h"
 
 #include "src/core/UIManager.h"
+#include "src/games/chess/UIChessPanel.h"
+#include "src/games/jigsaw/UIJigsawPanel.h"
 
 namespace Qel {
 
-void InstallGames() {}
+void InstallGames() {
+    UIManager::Register<UIJigsawPanel>();
+    UIManager::Register<UIChessPanel>();
+}
 
 }  // namespace Qel
