@@ -6,6 +6,7 @@ namespace Qel {
 void RegisterPuzzlePlayers() {
     RegisterJigsawPlayers();
     RegisterChessPlayers();
+    RegisterWoodPlayers();
 }
 
 }  // namespace Qel

@@ -8,5 +8,6 @@ namespace Qel {
 void RegisterPuzzlePlayers();
 void RegisterJigsawPlayers();
 void RegisterChessPlayers();
+void RegisterWoodPlayers();
 
 }  // namespace Qel

@@ -1,7 +1,10 @@
 // PuzzleTestScene: the games installed over the shared screens' scene.
 #include "tests/src/games/puzzles/PuzzleTestScene.h"
 
+#include <random>
+
 #include "engine/gfx/Texture.h"
+#include "engine/io/KeyValueStore.h"
 #include "src/core/EventUI.h"
 #include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
@@ -24,8 +27,17 @@ void AchievementWatch::ProcessMsg(int, Qel::MsgBase& msg) {
         if (const auto* key = ui->DataAs<std::string>()) keys.push_back(*key);
 }
 
+void PuzzleTestScene::SetUpTestSuite() {
+    // The process-wide settings store lives in a file of this run, never the player's.
+    static const auto file = std::filesystem::temp_directory_path() /
+                             ("qel_games_prefs_" + std::to_string(std::random_device{}()) + ".sqlite3");
+    Eng::KeyValueStore::SetDefaultPath(file);
+}
+
 void PuzzleTestScene::SetUp() {
     UITestScene::SetUp();
+    // Every test starts as a new player (first-time guides and all).
+    Eng::KeyValueStore::Instance().DeleteAll();
     Qel::InstallGames();
     // Button cool-downs count from game time 0: start past the longest one.
     RunFor(1.1f);

@@ -23,6 +23,7 @@ public:
 
 class PuzzleTestScene : public UITestScene {
 protected:
+    static void SetUpTestSuite();
     void SetUp() override;
     // A picture of 3 x 3 blocks under the downloaded files; block (column i, row j from
     // the bottom) has the colour BlockColour(i, j).
