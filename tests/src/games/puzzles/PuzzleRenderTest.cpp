@@ -3,8 +3,6 @@
 // the doll's first frame only, not the whole strip of the head turn.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/app/SdlBackend.h"
 #include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
@@ -45,10 +43,6 @@ TEST_F(PuzzleRenderTest, JigsawTilesShowTheirBlocksAndTheGapShowsTheBoard) {
     RunFor(0.5f);
     auto frame = backend->Capture(app->Root());
     ASSERT_NE(frame, nullptr);
-    EXPECT_TRUE(backend
-                    ->SaveScreenshot(app->Root(),
-                                     (std::filesystem::temp_directory_path() / "qel_jigsaw.png").string())
-                    .ok());
     for (Eng::Node* tile : panel->PanelGrid->Children()) {
         SCOPED_TRACE(tile->Name());
         const int home = std::stoi(tile->Name());
@@ -69,10 +63,6 @@ TEST_F(PuzzleRenderTest, WoodenManGameShowsTheDollsBackFirst) {
     auto* panel = Qel::UIManager::Open<Qel::UIWood123Panel>();
     ASSERT_NE(panel, nullptr);
     RunFor(0.5f);
-    EXPECT_TRUE(
-        backend
-            ->SaveScreenshot(app->Root(), (std::filesystem::temp_directory_path() / "qel_wood.png").string())
-            .ok());
     auto* image = panel->ShowBody->Find<Eng::Image>("mIvRole");
     ASSERT_NE(image, nullptr);
     // One frame of the four: a quarter of the strip's width.

@@ -27,11 +27,23 @@ void AchievementWatch::ProcessMsg(int, Qel::MsgBase& msg) {
         if (const auto* key = ui->DataAs<std::string>()) keys.push_back(*key);
 }
 
-void PuzzleTestScene::SetUpTestSuite() {
-    // The process-wide settings store lives in a file of this run, never the player's.
+namespace {
+// The process-wide settings store of this run (never the player's).
+const std::filesystem::path& PrefsFile() {
     static const auto file = std::filesystem::temp_directory_path() /
                              ("qel_games_prefs_" + std::to_string(std::random_device{}()) + ".sqlite3");
-    Eng::KeyValueStore::SetDefaultPath(file);
+    return file;
+}
+}  // namespace
+
+void PuzzleTestScene::SetUpTestSuite() {
+    Eng::KeyValueStore::SetDefaultPath(PrefsFile());
+}
+
+void PuzzleTestScene::TearDownTestSuite() {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(PrefsFile().string() + suffix, ec);
 }
 
 void PuzzleTestScene::SetUp() {

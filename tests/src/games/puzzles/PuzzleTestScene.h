@@ -24,6 +24,7 @@ public:
 class PuzzleTestScene : public UITestScene {
 protected:
     static void SetUpTestSuite();
+    static void TearDownTestSuite();
     void SetUp() override;
     // A picture of 3 x 3 blocks under the downloaded files; block (column i, row j from
     // the bottom) has the colour BlockColour(i, j).

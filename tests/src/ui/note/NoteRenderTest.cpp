@@ -64,8 +64,6 @@ TEST_F(NoteRenderTest, RolesSpreadDrawsTheChosenRoleAndAFlipDrawsTheArchive) {
     RunFor(0.6f);
     auto frame = backend->Capture(app->Root());
     ASSERT_NE(frame, nullptr);
-    const auto shots = std::filesystem::temp_directory_path();
-    EXPECT_TRUE(backend->SaveScreenshot(app->Root(), (shots / "qel_note_roles.png").string()).ok());
     // The role's dark picture inside its frame on the pale paper, the details beside it.
     const Eng::Rect pic = ScreenRect(note->mIvRole->node()->Parent());
     const Eng::Rect page = ScreenRect(note->BookPro->papers[1].front.Get());
@@ -79,7 +77,6 @@ TEST_F(NoteRenderTest, RolesSpreadDrawsTheChosenRoleAndAFlipDrawsTheArchive) {
     ASSERT_EQ(note->BookPro->CurrentPaper(), 2);
     ASSERT_TRUE(StepUntil([&] { return !note->mPropList.empty(); }));
     RunFor(0.3f);
-    EXPECT_TRUE(backend->SaveScreenshot(app->Root(), (shots / "qel_note_archive.png").string()).ok());
     EXPECT_TRUE(note->BookPro->papers[1].back->ActiveInHierarchy());
     EXPECT_TRUE(note->BookPro->papers[2].front->ActiveInHierarchy());
 }
