@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/app/SdlBackend.h"
 #include "engine/gfx/Texture.h"
