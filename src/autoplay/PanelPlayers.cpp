@@ -5,6 +5,7 @@
 #include <map>
 
 #include "src/autoplay/players/ClearPassPlayer.h"
+#include "src/autoplay/players/PuzzlePlayers.h"
 
 namespace Qel {
 
@@ -35,6 +36,7 @@ void InstallPanelPlayers() {
     // One line per players/ file.
     RegisterPhonePlayers();
     RegisterClearPassPlayers();
+    RegisterPuzzlePlayers();
 }
 
 }  // namespace Qel

@@ -3,11 +3,17 @@
 
 #include "src/core/UIManager.h"
 #include "src/games/phone/UIPhonePanel.h"
+#include "src/games/chess/UIChessPanel.h"
+#include "src/games/jigsaw/UIJigsawPanel.h"
+#include "src/games/wood/UIWood123Panel.h"
 
 namespace Qel {
 
 void InstallGames() {
     UIManager::Register<UIPhonePanel>();
+    UIManager::Register<UIJigsawPanel>();
+    UIManager::Register<UIChessPanel>();
+    UIManager::Register<UIWood123Panel>();
 }
 
 }  // namespace Qel

@@ -6,6 +6,7 @@
 #include "src/ui/chapter/UIChapterListPanel.h"
 #include "src/ui/home/UIHomePanel.h"
 #include "src/ui/jump/UIJumpReadPanel.h"
+#include "src/ui/note/UINotePanel.h"
 
 namespace Qel {
 
@@ -14,6 +15,7 @@ void InstallHomeUI() {
     UIManager::Register<UIChapterListPanel>();
     UIManager::Register<UIChapterDescPanel>();
     UIManager::Register<UIJumpReadPanel>();
+    UIManager::Register<UINotePanel>();
 }
 
 }  // namespace Qel
