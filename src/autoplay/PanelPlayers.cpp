@@ -29,6 +29,7 @@ void InstallPanelPlayers() {
     if (installed) return;
     installed = true;
     // One line per players/ file.
+    RegisterPanoramaPlayers();
 }
 
 }  // namespace Qel

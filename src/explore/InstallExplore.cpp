@@ -4,12 +4,14 @@
 #include "src/core/UIManager.h"
 #include "src/explore/UIPicturePanel.h"
 #include "src/explore/UIVideoPanel.h"
+#include "src/explore/panorama/InstallPanorama.h"
 
 namespace Qel {
 
 void InstallExplore() {
     UIManager::Register<UIPicturePanel>();
     UIManager::Register<UIVideoPanel>();
+    InstallPanorama();
 }
 
 }  // namespace Qel
