@@ -26,6 +26,7 @@ constexpr float CLICK_SECONDS = 0.05f;                 // a press short enough t
 constexpr float DRAG_SECONDS = 0.4f;                   // one look-around drag
 constexpr float DRAG_UI = 200.0f;                      // its length (about 60 degrees of turn)
 constexpr int SWEEP = 6;                               // drags of one full turn
+constexpr int READ = 1 << 20;                          // the click count of a prop that is done with
 
 // What the player remembers of one exploration.
 struct Memory {
@@ -33,6 +34,7 @@ struct Memory {
     std::map<std::string, int> clicks;  // clicks sent per prop node name
     int turns = 0;                      // drags spent looking for the current prop
     std::string looking;                // the prop being looked for
+    std::string lastClicked;            // the prop clicked last
 };
 
 Memory& MemoryFor(Eng::Node* root) {
@@ -82,15 +84,19 @@ std::vector<Eng::Vec2> LookDrag(int turn) {
 
 bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
     Eng::UIRoot& ui = input.App().Root();
-    // A chapter over the scene: its reading screen takes the taps.
-    if (Shown(FindDeep(ui.Layer(Eng::UILayer::Common), "mBtnNext"))) return false;
+    Memory& memory = MemoryFor(root);
+    // A chapter over the scene: its reading screen takes the taps. The prop that opened
+    // it has told its story; it is not clicked again.
+    if (Shown(FindDeep(ui.Layer(Eng::UILayer::Common), "mBtnNext"))) {
+        if (!memory.lastClicked.empty()) memory.clicks[memory.lastClicked] = READ;
+        return false;
+    }
     Eng::Node* viewNode = nullptr;
     const Eng::IRaycastForwarder* view = ViewOf(root, viewNode);
     if (!view) return false;
     std::vector<Eng::Node*> props;
     CollectProps(viewNode, props);
     if (props.empty()) return false;
-    Memory& memory = MemoryFor(root);
     Eng::Node* target = props.front();
     for (Eng::Node* p : props)
         if (memory.clicks[p->Name()] < memory.clicks[target->Name()]) target = p;
@@ -105,6 +111,7 @@ bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
             input.Note("explore", {"click", target->Name()});
             ++memory.clicks[target->Name()];
             memory.turns = 0;
+            memory.lastClicked = target->Name();
             input.Hold(at, CLICK_SECONDS);
             return true;
         }
