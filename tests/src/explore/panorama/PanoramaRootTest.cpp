@@ -8,6 +8,7 @@
 #include "engine/gfx/Texture.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/events/EventSystem.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/selectables/Toggle.h"
 #include "src/core/EventBus.h"
@@ -278,6 +279,25 @@ TEST_F(PanoramaRootTest, PitchStaysWithinItsRangeAndYawTurnsWithoutLimit) {
     EXPECT_FLOAT_EQ(cam->targetAngles.x, -30.0f);
     EXPECT_LE(cam->CurrentAngles.x, 30.0f);
     EXPECT_GE(cam->CurrentAngles.x, -30.0f);
+}
+
+TEST_F(PanoramaRootTest, DraggingTheMouseTurnsTheViewSoThePictureFollowsIt) {
+    ASSERT_NE(OpenScene(1501), nullptr);
+    CloseGuide();
+    Eng::Node* cam = Root()->mPanoramaCamera->node();
+    Eng::EventSystem& events = app->Events();
+    const Eng::Vec2 start = panels->Root().UIToScreen(Eng::Vec2{0, 300});
+    events.PointerDown(0, start);
+    for (int i = 1; i <= 20; ++i) {
+        events.PointerMove(0, Eng::Vec2{start.x + 10.0f * i, start.y});
+        Step();
+    }
+    events.PointerUp(0, Eng::Vec2{start.x + 200, start.y});
+    RunFor(1.5f);
+    // 200 pixels right, 0.1 axis steps per pixel, 3 degrees a step, reversed: 60 degrees left.
+    EXPECT_NEAR(Root()->mPanoramaCamera->targetAngles.y, -60.0f, 0.5f);
+    EXPECT_NEAR(cam->Transform().LocalRotation().y, -60.0f, 1.0f) << "the view caught up";
+    EXPECT_EQ(ToolbarIds(), "") << "a drag is no click";
 }
 
 TEST_F(PanoramaRootTest, AFlatScenePansByAtMostHalfThePictureBeyondTheScreen) {
