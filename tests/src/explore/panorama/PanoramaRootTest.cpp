@@ -34,7 +34,8 @@ using namespace Qel;
 // archived prop 1603. Every prop of 1501 sits straight ahead of the camera.
 const char* BASE = R"({
  "scenes": [
-  {"sceneid": 1501, "bgimg": "pano/classroom_360.png", "prosids": [11, 1603, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23],
+  {"sceneid": 1501, "bgimg": "pano/classroom_360.png",
+   "prosids": [11, 1603, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 40, 41, 42, 43],
    "activeproids": [19], "needproids": [1603], "extdata": {"clearTipShowProp": 19}},
   {"sceneid": 1502, "bgimg": "pano/archive_2d.png", "prosids": [31, 32], "extdata": {"normal2d": 1}}
  ],
@@ -60,6 +61,13 @@ const char* BASE = R"({
   {"proid": 22, "sceneid": 1501, "type": 16, "position": [-300, -150, 600], "imgw": 100, "imgh": 100,
    "extdata": {"sceneid": 1502}},
   {"proid": 23, "sceneid": 1501, "position": [150, 150, 600], "imgw": 100, "imgh": 100, "extdata": {"isShowTip": 1}},
+  {"proid": 40, "sceneid": 1501, "type": 5, "position": [-300, -300, 600], "imgw": 100, "imgh": 100,
+   "extdata": {"toproid": 41, "mergeUnDel": 1}},
+  {"proid": 41, "sceneid": 1501, "ishide": 1, "fromproids": [40, 42], "position": [0, -300, 600],
+   "imgw": 100, "imgh": 100, "extdata": {"mergeUnDelS": 1}},
+  {"proid": 42, "sceneid": 1501, "istool": 1, "title": "丁", "position": [300, -300, 600], "imgw": 100, "imgh": 100},
+  {"proid": 43, "sceneid": 1501, "type": 13, "position": [150, -300, 600], "imgw": 100, "imgh": 100,
+   "extdata": {"finishLeave": 1}},
   {"proid": 31, "sceneid": 1502, "type": 16, "position": [0, 0, 0], "imgw": 200, "imgh": 200, "zindex": 2,
    "extdata": {"sceneid": 1501}},
   {"proid": 32, "sceneid": 1502, "istool": 1, "title": "卡片", "position": [400, 0, 0], "imgw": 200, "imgh": 200}
@@ -113,7 +121,8 @@ TEST_F(PanoramaRootTest, TheFirstSceneShowsTheGuideThenEveryPictureTheToastAndHi
         << "the guide panel was opened (the test's assets have no guide picture)";
     EXPECT_NE(ToastText(), "请开始左右滑动探索");
     EXPECT_EQ(SPUtils::GetInt("sp_first_panorama", 1), 0);
-    EXPECT_EQ(PlacedIds(), "11,1603,13,14,15,16,17,18,21,22,23") << "ishide props and unlisted ones wait";
+    EXPECT_EQ(PlacedIds(), "11,1603,13,14,15,16,17,18,21,22,23,40,42,43")
+        << "ishide props and unlisted ones wait";
     CloseGuide();
     Root()->SwitchPanorama(1502);
     RunFor(1.5f);
@@ -163,6 +172,47 @@ TEST_F(PanoramaRootTest, ARecipeOfThreeWantsExactlyTheOtherTwoSelectedInAnyOrder
     Root()->RemoveToolbarProp(std::vector<int>{11});
     Step();
     EXPECT_FALSE(Root()->mPanelToolbar->ActiveSelf()) << "an emptied toolbar hides";
+}
+
+TEST_F(PanoramaRootTest, MergeUnDelKeepsTheToolbarPropsAndMergeUnDelSTheClickedOne) {
+    ASSERT_NE(OpenScene(1501), nullptr);
+    CloseGuide();
+    ASSERT_TRUE(ClickProp(42));
+    RunFor(0.2f);
+    Select(42);
+    ASSERT_TRUE(ClickProp(40));
+    Step();
+    EXPECT_NE(Root()->FindSceneObjByPropID(41), nullptr) << "the recipe [40, 42] is met";
+    EXPECT_NE(Root()->FindSceneObjByPropID(40), nullptr) << "mergeUnDelS on the produced prop";
+    EXPECT_EQ(ToolbarIds(), "42") << "mergeUnDel on the clicked prop";
+}
+
+TEST_F(PanoramaRootTest, NoCollectedToastWhileThePropPanelIsOpen) {
+    ASSERT_NE(OpenScene(1501), nullptr);
+    CloseGuide();
+    RunFor(3.5f);
+    Root()->OpenPropPanel(Root()->FindPropInfoById(1603), false);
+    Step();
+    Root()->AddToolbarList(Root()->FindPropInfoById(14), true);
+    Step(2);
+    EXPECT_EQ(ToastText().find("已收集"), std::string::npos);
+    UIManager::Close(UIPropPanelData::PanelName);
+    Step();
+    Root()->AddToolbarList(Root()->FindPropInfoById(16), true);
+    Step(2);
+    EXPECT_EQ(ToastText(), "已收集 <b>丙 </b>到工具栏");
+}
+
+TEST_F(PanoramaRootTest, APuzzleWithFinishLeaveLeavesWithoutTheLeaveChecks) {
+    ASSERT_NE(OpenScene(1501), nullptr);
+    CloseGuide();
+    // The puzzle panels are not in this build: its click only logs.
+    ASSERT_TRUE(ClickProp(43));
+    EXPECT_TRUE(Logged("谜题面板不可用"));
+    EXPECT_EQ(mFinished, 0);
+    // Solved: out at once, although 19 is not revealed and 1603 not archived.
+    Root()->PassFinish(Root()->FindPropInfoById(43));
+    ASSERT_TRUE(RunUntil([&] { return mFinished == 1; }, 6.0f));
 }
 
 TEST_F(PanoramaRootTest, ALockWantsItsKeyThenTheRevealedAndArchivedPropsBeforeTheWayOut) {
