@@ -2,7 +2,8 @@
 // exploring it would, the least-clicked prop first (ties in the order they were placed),
 // turning the view with drags until the prop is in sight and nothing covers it. A prop it
 // cannot bring into sight after a full look around counts as clicked. While a chapter is
-// shown over the scene it leaves the turn to the reading screen.
+// shown over the scene it leaves the turn to the reading screen; a panel over the scene is
+// closed first.
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/scene/UIRoot.h"
 #include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/events/EventSystem.h"
+#include "engine/scene/panels/UIPanel.h"
 #include "src/autoplay/AutoplayInput.h"
 #include "src/autoplay/PanelPlayers.h"
 
@@ -91,6 +93,11 @@ bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
         if (!memory.lastClicked.empty()) memory.clicks[memory.lastClicked] = READ;
         return false;
     }
+    // A prop's picture put behind the reading screen (so a chapter could cover it) is
+    // answered here: its close button.
+    for (Eng::Node* panel : ui.Layer(Eng::UILayer::Common)->Children())
+        if (Shown(panel) && panel->Name() != "UIReadPanel" && panel->GetComponent<Eng::UIPanel>())
+            return input.TapFirst(panel, {"mBtnClose", "BtnClose"});
     Eng::Node* viewNode = nullptr;
     const Eng::IRaycastForwarder* view = ViewOf(root, viewNode);
     if (!view) return false;
