@@ -26,6 +26,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/events/EventHandlers.h"
+#include "engine/ui/images/SpriteSheetAnimation.h"
 #include "src/core/EventBus.h"
 #include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
@@ -331,16 +332,20 @@ Eng::Routine PanoramaGameRoot::FillScene(std::vector<int> propList) {
 std::shared_ptr<Eng::Texture> PanoramaGameRoot::MarkerTexture() {
     static std::shared_ptr<Eng::Texture> tex;
     if (tex) return tex;
+    // One row of frames: a ring that widens and fades, drawn once.
     constexpr int N = 32;
-    tex = std::make_shared<Eng::Texture>(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            const float dx = x + 0.5f - N / 2.0f, dy = y + 0.5f - N / 2.0f;
-            const float d = std::sqrt(dx * dx + dy * dy) / (N / 2.0f);
-            // A soft ring: bright at 0.75 of the radius, fading both ways.
-            const float a = std::clamp(1.0f - std::fabs(d - 0.75f) / 0.2f, 0.0f, 1.0f);
-            tex->SetPixel(x, y, Eng::Color{1, 0.9f, 0.6f, a});
-        }
+    tex = std::make_shared<Eng::Texture>(N * MARKER_FRAMES, N);
+    for (int f = 0; f < MARKER_FRAMES; ++f) {
+        const float t = static_cast<float>(f) / MARKER_FRAMES;
+        const float radius = 0.45f + 0.45f * t, fade = 1.0f - 0.8f * t;
+        for (int y = 0; y < N; ++y)
+            for (int x = 0; x < N; ++x) {
+                const float dx = x + 0.5f - N / 2.0f, dy = y + 0.5f - N / 2.0f;
+                const float d = std::sqrt(dx * dx + dy * dy) / (N / 2.0f);
+                const float a = std::clamp(1.0f - std::fabs(d - radius) / 0.15f, 0.0f, 1.0f) * fade;
+                tex->SetPixel(f * N + x, y, Eng::Color{1, 0.9f, 0.6f, a});
+            }
+    }
     return tex;
 }
 
@@ -422,14 +427,11 @@ void PanoramaGameRoot::ShowProp(const PropPtr& propInfo, bool fadeIn) {
         marker->size = Eng::Vec2{MARKER_SIZE, MARKER_SIZE};
         if (propInfo->type == ePanoramaPropType::Lock) marker->color = Eng::Color{1, 0, 0, 1};
         marker->sortingOrder = flat ? propInfo->zindex + 2 : 1;
-        // The marker breathes so it reads as a hint, not as part of the picture.
-        Eng::Ref<Eng::SpriteRenderer> m(marker);
-        Eng::Tween::To([m] { return m ? m->size.x : MARKER_SIZE; },
-                       [m](float v) {
-                           if (m) m->size = Eng::Vec2{v, v};
-                       },
-                       MARKER_SIZE * 1.3f, 0.6f)
-            ->SetLoops(-1, Eng::LoopType::Yoyo);
+        // A sprite-sheet effect, so it reads as a hint, not as part of the picture.
+        auto* sheet = tip->AddComponent<Eng::SpriteSheetAnimation>();
+        sheet->columns = MARKER_FRAMES;
+        sheet->framesPerSecond = MARKER_FPS;
+        sheet->Play();
     }
     if (propInfo->Ext().showPlayS == 1 && !propInfo->voice.empty()) PlaySound(propInfo);
     if (flat) sprite->sortingOrder = propInfo->zindex > 0 ? propInfo->zindex : 1;

@@ -64,6 +64,8 @@ public:
     static constexpr float FADE_IN_SECONDS = 1.0f;         // a placed prop's fade-in
     static constexpr float MOVE_SECONDS = 0.2f;            // ClickMove
     static constexpr float MARKER_SIZE = 0.6f;             // the hint marker, local units
+    static constexpr int MARKER_FRAMES = 8;                // frames of the marker's sprite sheet
+    static constexpr float MARKER_FPS = 10;                // and their rate
 
     // --- state (in the order of the design) ----------------------------------------
     std::vector<PropPtr> mToolbarListProp;         // toolbar props in the order they were added
@@ -132,7 +134,7 @@ public:
     // Opens the prop panel for `propInfo` (collecting when `canCollect`).
     void OpenPropPanel(const PropPtr& propInfo, bool canCollect);
 
-    // The hint marker's picture (a ring), made once.
+    // The hint marker's sprite sheet (a widening ring), made once.
     static std::shared_ptr<Eng::Texture> MarkerTexture();
 
 protected:

@@ -10,6 +10,7 @@
 #include "engine/scene/UIRoot.h"
 #include "engine/scene/events/EventSystem.h"
 #include "engine/scene/template/TemplateLibrary.h"
+#include "engine/ui/images/SpriteSheetAnimation.h"
 #include "engine/ui/selectables/Toggle.h"
 #include "src/core/EventBus.h"
 #include "src/core/EventUI.h"
