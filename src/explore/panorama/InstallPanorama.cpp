@@ -5,6 +5,7 @@
 #include "src/core/UIManager.h"
 #include "src/explore/panorama/ItemPanoramaProp.h"
 #include "src/explore/panorama/PanoramaGameRoot.h"
+#include "src/explore/panorama/PanoramaVideoPlayer.h"
 #include "src/explore/panorama/UIPropDetailPanel.h"
 #include "src/explore/panorama/UIPropPanel.h"
 
@@ -14,6 +15,7 @@ void InstallPanorama() {
     using Eng::ComponentRegistry;
     ComponentRegistry::Register<PanoramaGameRoot>(PanoramaGameRoot::Name);
     ComponentRegistry::Register<ItemPanoramaProp>("ItemPanoramaProp");
+    ComponentRegistry::Register<PanoramaVideoPlayer>("PanoramaVideoPlayer");
     UIManager::Register<UIPropPanel>();
     UIManager::Register<UIPropDetailPanel>();
 }

@@ -384,7 +384,6 @@ void PanoramaGameRoot::ShowProp(const PropPtr& propInfo, bool fadeIn) {
     mSceneListProp.push_back(propInfo);
     const bool flat = Is2D();
     Eng::Node* obj = GetPropParent()->CreateChild(NameSuffix + std::to_string(propInfo->proid));
-    obj->SetTemplateName(PropTemplate);
     auto* sprite = obj->AddComponent<Eng::SpriteRenderer>();
     sprite->size = Eng::Vec2{propInfo->imgw / PixelPerUnit, propInfo->imgh / PixelPerUnit};
     sprite->color = Eng::Color{1, 1, 1, 0};  // invisible until its picture arrives

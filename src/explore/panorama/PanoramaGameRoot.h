@@ -50,10 +50,9 @@ struct PanoramaStoreInfo {
 class PanoramaGameRoot : public IOCViewController, public IPanoramaGameRoot {
 public:
     static constexpr const char* Name = "PanoramaGameRoot";
-    static constexpr float PixelPerUnit = 100;                         // picture pixels per scene unit
-    static inline const std::string NameSuffix = "prop";               // a placed prop is "prop" + proid
-    static inline const std::string MainTex = "_MainTex";              // the sphere material's texture slot
-    static inline const std::string PropTemplate = "prepanoramaprop";  // names the prop objects' kind
+    static constexpr float PixelPerUnit = 100;             // picture pixels per scene unit
+    static inline const std::string NameSuffix = "prop";   // a placed prop is "prop" + proid
+    static inline const std::string MainTex = "_MainTex";  // the sphere material's texture slot
     static inline const std::string ItemTemplate = "preitempanoramaprop";  // a toolbar item
     static constexpr float ShowTipTime = 4;                                // seconds a prop's tip toast stays
     static constexpr float TOAST_SECONDS = 1.5f;                           // the short toasts

@@ -6,11 +6,13 @@
 #include "engine/gfx/3d/Camera3D.h"
 #include "engine/gfx/3d/SpriteRenderer.h"
 #include "engine/gfx/Texture.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
 #include "engine/scene/events/EventSystem.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/images/SpriteSheetAnimation.h"
+#include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Toggle.h"
 #include "src/core/EventBus.h"
 #include "src/core/EventUI.h"
@@ -24,6 +26,7 @@
 #include "src/explore/panorama/ItemPanoramaProp.h"
 #include "src/explore/panorama/PanoramaCamera.h"
 #include "src/explore/panorama/PanoramaGameRoot.h"
+#include "src/explore/panorama/PanoramaVideoPlayer.h"
 #include "tests/src/explore/panorama/PanoramaTestScene.h"
 
 namespace QelTest {
@@ -379,6 +382,28 @@ TEST_F(PanoramaRootTest, AMissingSceneEndsTheExplorationAfterItsToast) {
     Step(2);
     EXPECT_EQ(mFinished, 1);
     EXPECT_EQ(Root(), nullptr);
+}
+
+TEST_F(PanoramaRootTest, TheSceneVideoPlaysThePackedFileAndLoops) {
+    Eng::VideoPlayer::SetDeterministic(true);  // opening is decided within the frame
+    Eng::Node* n = panels->Root().Layer(Eng::UILayer::Background)->CreateChild("video");
+    auto* player = n->AddComponent<Eng::VideoPlayer>();
+    player->playSound = false;
+    Eng::Node* button = n->CreateChild("mBtnPlayer");
+    button->AddComponent<Eng::Button>();
+    auto* video = n->AddComponent<PanoramaVideoPlayer>();
+    Step();
+    EXPECT_NE(video->Url().find(PanoramaVideoPlayer::VIDEO), std::string::npos);
+    ASSERT_TRUE(RunUntil([&] { return player->IsPlaying(); }, 5.0f))
+        << "the packed scene video " << video->Url() << " prepared " << player->IsPrepared();
+    EXPECT_FALSE(button->ActiveSelf()) << "no play button while it plays";
+    const double duration = player->Duration();
+    ASSERT_GT(duration, 0.0);
+    RunFor(static_cast<float>(duration) + 0.5f);
+    EXPECT_TRUE(RunUntil([&] { return player->IsPlaying(); }, 5.0f)) << "prepared and played again";
+    EXPECT_FALSE(Logged("视频播放失败"));
+    n->Destroy();
+    Eng::VideoPlayer::SetDeterministic(false);
 }
 
 }  // namespace
