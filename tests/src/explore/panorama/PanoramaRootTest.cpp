@@ -39,7 +39,7 @@ using namespace Qel;
 const char* BASE = R"({
  "scenes": [
   {"sceneid": 1501, "bgimg": "pano/classroom_360.png",
-   "prosids": [11, 1603, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 40, 41, 42, 43],
+   "prosids": [11, 1603, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 40, 41, 42, 43, 44, 45],
    "activeproids": [19], "needproids": [1603], "extdata": {"clearTipShowProp": 19}},
   {"sceneid": 1502, "bgimg": "pano/archive_2d.png", "prosids": [31, 32], "extdata": {"normal2d": 1}}
  ],
@@ -72,6 +72,11 @@ const char* BASE = R"({
   {"proid": 42, "sceneid": 1501, "istool": 1, "title": "丁", "position": [300, -300, 600], "imgw": 100, "imgh": 100},
   {"proid": 43, "sceneid": 1501, "type": 13, "position": [150, -300, 600], "imgw": 100, "imgh": 100,
    "extdata": {"finishLeave": 1}},
+  {"proid": 44, "sceneid": 1501, "type": 6, "position": [-450, 0, 600], "imgw": 100, "imgh": 100,
+   "extdata": {"tip": "挪开了", "toposition": [-450, 150, 600]}},
+  {"proid": 45, "sceneid": 1501, "type": 9, "position": [450, 0, 600], "imgw": 100, "imgh": 100,
+   "extdata": {"tip": "换掉了", "toproid": 46}},
+  {"proid": 46, "sceneid": 1501, "position": [450, 150, 600], "imgw": 100, "imgh": 100},
   {"proid": 31, "sceneid": 1502, "type": 16, "position": [0, 0, 0], "imgw": 200, "imgh": 200, "zindex": 2,
    "extdata": {"sceneid": 1501}},
   {"proid": 32, "sceneid": 1502, "istool": 1, "title": "卡片", "position": [400, 0, 0], "imgw": 200, "imgh": 200}
@@ -125,7 +130,7 @@ TEST_F(PanoramaRootTest, TheFirstSceneShowsTheGuideThenEveryPictureTheToastAndHi
         << "the guide panel was opened (the test's assets have no guide picture)";
     EXPECT_NE(ToastText(), "请开始左右滑动探索");
     EXPECT_EQ(SPUtils::GetInt("sp_first_panorama", 1), 0);
-    EXPECT_EQ(PlacedIds(), "11,1603,13,14,15,16,17,18,21,22,23,40,42,43")
+    EXPECT_EQ(PlacedIds(), "11,1603,13,14,15,16,17,18,21,22,23,40,42,43,44,45")
         << "ishide props and unlisted ones wait";
     CloseGuide();
     Root()->SwitchPanorama(1502);
@@ -189,6 +194,28 @@ TEST_F(PanoramaRootTest, MergeUnDelKeepsTheToolbarPropsAndMergeUnDelSTheClickedO
     EXPECT_NE(Root()->FindSceneObjByPropID(41), nullptr) << "the recipe [40, 42] is met";
     EXPECT_NE(Root()->FindSceneObjByPropID(40), nullptr) << "mergeUnDelS on the produced prop";
     EXPECT_EQ(ToolbarIds(), "42") << "mergeUnDel on the clicked prop";
+}
+
+TEST_F(PanoramaRootTest, ClickMoveMovesTheObjectNotTheRecordAndReplacePropSwapsThePropForAny) {
+    ASSERT_NE(OpenScene(1501), nullptr);
+    CloseGuide();
+    ASSERT_TRUE(ClickProp(44));
+    EXPECT_EQ(ToastText(), "挪开了");
+    RunFor(0.3f);
+    const Eng::Vec3 moved = Root()->FindSceneObjByPropID(44)->Transform().LocalPosition();
+    EXPECT_NEAR(moved.y, 1.5f, 1e-3f);
+    EXPECT_EQ(Root()->FindPropInfoById(44)->position[1], 0) << "the record keeps its first position";
+    ASSERT_TRUE(ClickProp(45));
+    Step();
+    EXPECT_EQ(ToastText(), "换掉了");
+    EXPECT_EQ(Root()->FindSceneObjByPropID(45), nullptr);
+    EXPECT_NE(Root()->FindSceneObjByPropID(46), nullptr) << "46 is not listed in the scene, and still placed";
+    // Switched away and back, the moved prop is where its record puts it.
+    Root()->SwitchPanorama(1502);
+    ASSERT_TRUE(Switched(1502));
+    Root()->SwitchPanorama(1501);
+    ASSERT_TRUE(Switched(1501));
+    EXPECT_NEAR(Root()->FindSceneObjByPropID(44)->Transform().LocalPosition().y, 0.0f, 1e-3f);
 }
 
 TEST_F(PanoramaRootTest, NoCollectedToastWhileThePropPanelIsOpen) {
