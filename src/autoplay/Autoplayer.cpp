@@ -11,6 +11,7 @@
 
 #include "src/autoplay/PanelPlayers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
@@ -179,6 +180,18 @@ void Autoplayer::TrackPanels() {
             if (Shown(child) && child->GetComponent<Eng::UIPanel>())
                 now.push_back({Eng::Ref<Eng::Node>(child), child->Name(), popup, Eng::Time::time()});
     }
+    // A scene behind the screens (the panorama) is answered after the panels opened over it
+    // and before the reading screen that waits on it.
+    if (Eng::Node* back = root.Layer(Eng::UILayer::Background)) {
+        auto at =
+            std::find_if(now.begin(), now.end(), [](const OpenPanel& p) { return p.name == "UIReadPanel"; });
+        at = at == now.end() ? now.begin() : at + 1;
+        for (Eng::Node* child : back->Children())
+            if (Shown(child) && FindPanelPlayer(child->Name()))
+                at = now.insert(at,
+                                {Eng::Ref<Eng::Node>(child), child->Name(), false, Eng::Time::time(), true}) +
+                     1;
+    }
     // The story's end hands the reading screen straight over to the home screen; a popup
     // closed or open at that moment (a data error's way home) makes it no ending.
     bool readingClosed = false, popupAround = false;
@@ -253,8 +266,11 @@ void Autoplayer::Act() {
             mActed = true;
             mSignatureAtAct = before;
             mNextActAt = Eng::Time::time() + ACT_GAP;
+            return;
         }
-        return;
+        // A scene with nothing to do now (a chapter shown over it) leaves the turn to the
+        // screen in front.
+        if (!it->behind) return;
     }
 }
 

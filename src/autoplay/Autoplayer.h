@@ -58,6 +58,7 @@ private:
         std::string name;          // its panel name
         bool popupLayer = false;   // on the popup layer (else the common layer)
         float openedAt = 0;        // game time it appeared
+        bool behind = false;       // a scene under the background layer with a player of its own
     };
 
     // AutoplayInput, for the panel players

@@ -37,6 +37,7 @@ void InstallPanelPlayers() {
     RegisterPhonePlayers();
     RegisterClearPassPlayers();
     RegisterPuzzlePlayers();
+    RegisterPanoramaPlayers();
 }
 
 }  // namespace Qel

@@ -14,4 +14,7 @@ void RegisterPanelPlayer(std::string panelName, PanelPlayer player);
 // Registers every player below once (the autoplay calls it when it starts).
 void InstallPanelPlayers();
 
+// One per players/ file.
+void RegisterPanoramaPlayers();
+
 }  // namespace Qel

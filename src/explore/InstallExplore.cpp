@@ -6,6 +6,7 @@
 #include "src/explore/UIPassPanel.h"
 #include "src/explore/UIPicturePanel.h"
 #include "src/explore/UIVideoPanel.h"
+#include "src/explore/panorama/InstallPanorama.h"
 
 namespace Qel {
 
@@ -14,6 +15,7 @@ void InstallExplore() {
     UIManager::Register<UIVideoPanel>();
     UIManager::Register<UIClearPanel>();
     UIManager::Register<UIPassPanel>();
+    InstallPanorama();
 }
 
 }  // namespace Qel

@@ -30,6 +30,7 @@
 #include "engine/core/tween/Tween.h"
 #include "engine/io/KeyValueStore.h"
 #include "engine/media/Audio.h"
+#include "engine/scene/CanvasGroup.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/RectTransform.h"
 #include "engine/scene/UIRoot.h"
@@ -1338,6 +1339,7 @@ void UIReadPanel::SetPanoramaMode(bool on) {
         mPanoramaConId = GetNextContID();
         HideReadByPanorama();
     } else {
+        SetSceneBehindShown(false);
         setActive(mBtnNext ? mBtnNext->node() : nullptr, true);
         setActive(mVideoBack, true);
         setActive(PanelBack, true);
@@ -1347,10 +1349,18 @@ void UIReadPanel::SetPanoramaMode(bool on) {
     }
 }
 
+void UIReadPanel::SetSceneBehindShown(bool shown) {
+    // The panorama root lies under the background layer: the panel's own backdrop would
+    // hide it, and its full-screen parts would take the clicks meant for its props.
+    if (auto* backdrop = node()->GetComponent<Eng::Image>()) backdrop->SetEnabled(!shown);
+    if (auto* group = node()->GetComponent<Eng::CanvasGroup>()) group->blocksRaycasts = !shown;
+}
+
 void UIReadPanel::HideReadByPanorama() {
     auto setActive = [](Eng::Node* n, bool active) {
         if (n) n->SetActive(active);
     };
+    SetSceneBehindShown(true);
     SetPanelContActive(false);
     setActive(mBtnNext ? mBtnNext->node() : nullptr, false);
     setActive(mVideoBack, false);
@@ -1363,6 +1373,8 @@ void UIReadPanel::HideReadByPanorama() {
 }
 
 void UIReadPanel::ShowReadByPanorama(int chapterId) {
+    // The chapter's text box takes the taps; the scene stays visible behind it.
+    if (auto* group = node()->GetComponent<Eng::CanvasGroup>()) group->blocksRaycasts = true;
     JumpCont(JumpInfo{chapterId, 0, false});
     if (mBtnNext) mBtnNext->node()->SetActive(true);
 }
@@ -1372,8 +1384,28 @@ void UIReadPanel::ComeRead() {
     mPanoramaRoot = nullptr;
     if (ShowBody) ShowBody->SetColor(Eng::Color{0, 0, 0, 1});
     SetPanoramaMode(false);
+    if (mPanoramaConId == 0) {
+        // The panorama was the chapter's last item: resuming at item 0 would replay the
+        // chapter from its start, so the chapter ends here instead.
+        mIsJump = false;
+        StopWalk();
+        StartRoutine(EndChapterWalk());
+        return;
+    }
     JumpCont(JumpInfo{mPanoramaChapterId, mPanoramaConId, true});
     mIsJump = false;
+}
+
+Eng::Routine UIReadPanel::EndChapterWalk() {
+    // As at the end of a walk: every further go-on asks again until the answer (or a
+    // jump) stops this routine.
+    while (true) {
+        readingTrigger = false;
+        AnaReadDuration();
+        GetNextChapterInfo();
+        readingTrigger = false;
+        co_await Eng::Until([this]() { return readingTrigger; });
+    }
 }
 
 // [SECTION] Chapter end
@@ -1383,10 +1415,14 @@ void UIReadPanel::GetNextChapterInfo() {
     req.chapterid = mCurrChapterInfo ? mCurrChapterInfo->chapterid : 0;
     JLog::I("请求下一章接口：" + std::to_string(req.chapterid) + "," + req.time);
     const int chapterid = req.chapterid;
+    const int epoch = mJumpEpoch;
     Request(Api::NextChapter, [&](MsgNetHttp& msg) {
         msg.AddEncrypData(req);
-        msg.SetActionSuc<JStartRead>(
-            [this](std::shared_ptr<JStartRead> answer) { DOShowNextChapterInfo(answer); });
+        msg.SetActionSuc<JStartRead>([this, epoch](std::shared_ptr<JStartRead> answer) {
+            // A jump since the request was sent has taken the walk elsewhere.
+            if (epoch != mJumpEpoch) return;
+            DOShowNextChapterInfo(answer);
+        });
         msg.SetActionFail([chapterid](int code, const std::string& message) {
             Ana::OnEvent(EventAna::EVENT_NEXT_CHATPTER_ERROR,
                          {{EventAna::PROPERTY_MSG, message}, {EventAna::PROPERTY_CHAPTERID, chapterid}});
@@ -1552,6 +1588,7 @@ void UIReadPanel::JumpCont(const JumpInfo& jumpInfo) {
     JLog::I("开始跳转，章节" + std::to_string(jumpInfo.ChapterID) + "，内容" +
             std::to_string(jumpInfo.ConID) + "，是否同步存档：" + (jumpInfo.AsyncStore ? "True" : "False"));
     mIsJump = !jumpInfo.AsyncStore;
+    ++mJumpEpoch;
     StopWalk();
     auto showinfo = std::make_shared<JShowinfo>();
     showinfo->chapterid = jumpInfo.ChapterID;

@@ -191,8 +191,12 @@ public:
     void ShowPanorama(std::shared_ptr<JConInfo> item, std::function<void()> loadDone);
     void SetPanoramaMode(bool on);
     void HideReadByPanorama();
+    // Lets the panorama behind the panel show and take the pointer (or not).
+    void SetSceneBehindShown(bool shown);
     void ShowReadByPanorama(int chapterId);
     void ComeRead();
+    // The walk's end step run on its own, for a panorama that was its chapter's last item.
+    Eng::Routine EndChapterWalk();
 
     // [SECTION] Chapter end, ads, saving
     void GetNextChapterInfo();
@@ -274,8 +278,9 @@ private:
     std::shared_ptr<ResLoader> mResLoader;               // the panel's own loader
     bool mPanoramaMode = false;                          // a panorama scene is shown
     Eng::RoutineHandle mDelayedNext;                     // the pending delayed SendNext
-    Eng::Node* mPanoramaRoot = nullptr;                  // the scene root instance under the background layer
-    bool mDuitiesDone = false;                           // the closing duties ran
+    int mJumpEpoch = 0;                  // bumped by every jump: older next-chapter answers are dropped
+    Eng::Node* mPanoramaRoot = nullptr;  // the scene root instance under the background layer
+    bool mDuitiesDone = false;           // the closing duties ran
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // cleared on destruction
     class PanoramaModeAnswer;
     std::shared_ptr<PanoramaModeAnswer> mPanoramaAnswer;  // installed as the IReadPanoramaMode answer

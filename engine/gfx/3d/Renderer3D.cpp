@@ -110,11 +110,12 @@ void Renderer::Impl::Draw3D(Viewport3D& viewport) {
                 tex = s->texture;
                 color = s->color;
                 const float hw = s->size.x * 0.5f, hh = s->size.y * 0.5f;
-                const float u0 = s->flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
-                quad[0] = {Vec3{-hw, hh, 0}, Vec2{u0, 1}};
-                quad[1] = {Vec3{hw, hh, 0}, Vec2{u1, 1}};
-                quad[2] = {Vec3{hw, -hh, 0}, Vec2{u1, 0}};
-                quad[3] = {Vec3{-hw, -hh, 0}, Vec2{u0, 0}};
+                const Rect& uv = s->uvRect;
+                const float u0 = s->flipX ? uv.xMax() : uv.xMin(), u1 = s->flipX ? uv.xMin() : uv.xMax();
+                quad[0] = {Vec3{-hw, hh, 0}, Vec2{u0, uv.yMax()}};
+                quad[1] = {Vec3{hw, hh, 0}, Vec2{u1, uv.yMax()}};
+                quad[2] = {Vec3{hw, -hh, 0}, Vec2{u1, uv.yMin()}};
+                quad[3] = {Vec3{-hw, -hh, 0}, Vec2{u0, uv.yMin()}};
                 verts = quad;
                 vcount = 4;
                 idx = QUAD_INDICES;

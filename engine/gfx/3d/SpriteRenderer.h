@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Rect.h"
 
 namespace Eng {
 
@@ -19,6 +20,7 @@ public:
     Vec2 size{1, 1};                   // width and height in world units
     int sortingOrder = 0;              // drawing order, lower first
     bool flipX = false;                // mirror the picture horizontally
+    Rect uvRect{0, 0, 1, 1};           // part of the texture shown (a sprite-sheet frame), 0..1
 };
 
 }  // namespace Eng

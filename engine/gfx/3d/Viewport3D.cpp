@@ -134,6 +134,18 @@ std::vector<Node*> Viewport3D::RaycastAll(Vec2 uiPoint) const {
     return out;
 }
 
+bool Viewport3D::ProjectToUI(const Node* target, Vec2& uiPoint) const {
+    if (!target || !FindCamera()) return false;
+    const Rect r = node()->Transform().WorldRect();
+    if (r.width <= 0 || r.height <= 0) return false;
+    const glm::vec4 clip = ViewProjection() * (WorldMatrix(target) * glm::vec4(0, 0, 0, 1));
+    if (clip.w <= 1e-6f) return false;  // behind the camera
+    const float nx = clip.x / clip.w, ny = clip.y / clip.w;
+    if (nx < -1 || nx > 1 || ny < -1 || ny > 1) return false;
+    uiPoint = Vec2{r.x + (nx + 1) * 0.5f * r.width, r.y + (ny + 1) * 0.5f * r.height};
+    return true;
+}
+
 Node* Viewport3D::Raycast(Vec2 uiPoint) const {
     auto all = RaycastAll(uiPoint);
     return all.empty() ? nullptr : all.front();

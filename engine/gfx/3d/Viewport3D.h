@@ -2,7 +2,10 @@
 // renderer draws it, in the node's screen rectangle and at its place in the UI
 // drawing order, through the first active Camera3D below the node: meshes and
 // sprites ordered by sorting order, then far to near. UI graphics below the node
-// are not drawn. Raycast picks box colliders with a ray through a UI point.
+// are not drawn. Raycast picks box colliders with a ray through a UI point. With
+// raycastTarget on, the view catches the pointer in its rectangle where no UI in front
+// does, and the event system hands the event to the nearest box collider's node under
+// the pointer (see IRaycastForwarder).
 #pragma once
 
 #include <vector>
@@ -11,16 +14,22 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/events/EventHandlers.h"
 
 namespace Eng {
 
 class Camera3D;
 class Node;
 
-class Viewport3D : public Component {
+class Viewport3D : public Component, public IRaycastForwarder {
 public:
     Color clearColor{0, 0, 0, 1};  // fills the rectangle before the scene is drawn
     bool clear = true;             // fill with clearColor first
+    bool raycastTarget = false;    // catch the pointer and pass it on to the box colliders
+
+    bool IsRaycastTarget() const override { return raycastTarget; }
+    std::vector<Node*> ForwardRaycast(Vec2 uiPoint) const override { return RaycastAll(uiPoint); }
+    bool ProjectToUI(const Node* node, Vec2& uiPoint) const override;
 
     // The camera in use: the first active, enabled Camera3D below the node.
     Camera3D* FindCamera() const;

@@ -3,10 +3,29 @@
 // the hit node up to the nearest node that handles the event type.
 #pragma once
 
+#include <vector>
+
+#include "engine/core/Math.h"
 #include "engine/scene/events/KeyEventData.h"
 #include "engine/scene/events/PointerEventData.h"
 
 namespace Eng {
+
+class Node;
+
+// A raycast target whose node shows a scene of its own (a 3D view) behind the UI drawn
+// over it. When it is the topmost target under the pointer, the event system asks it for
+// the node of its scene under the point, and that node receives the event (bubbling up
+// through its parents as usual); with none, the target itself receives it.
+class IRaycastForwarder {
+public:
+    virtual ~IRaycastForwarder() = default;
+    // The nodes of the scene hit at a UI point, nearest first (empty for none).
+    virtual std::vector<Node*> ForwardRaycast(Vec2 uiPoint) const = 0;
+    // Where a node of the scene appears, in UI points; false when it is behind the
+    // viewer or outside the target's rect.
+    virtual bool ProjectToUI(const Node* node, Vec2& uiPoint) const = 0;
+};
 
 class IPointerDownHandler {
 public:

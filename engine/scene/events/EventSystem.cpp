@@ -95,6 +95,16 @@ float Distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The scene nodes a forwarding target (a 3D view) has under the point, nearest first.
+std::vector<Node*> Forwarded(Node* target, Vec2 uiPoint) {
+    for (int i = 0; i < target->ComponentCount(); ++i) {
+        Component* c = target->ComponentAt(i);
+        if (!c->IsActiveAndEnabled()) continue;
+        if (auto* f = dynamic_cast<IRaycastForwarder*>(c)) return f->ForwardRaycast(uiPoint);
+    }
+    return {};
+}
+
 }  // namespace
 
 EventSystem::EventSystem(UIRoot& root) : mRoot(&root) {
@@ -113,17 +123,32 @@ std::vector<Node*> EventSystem::RaycastAll(Vec2 uiPoint) const {
     std::vector<Node*> hits;
     if (Node* root = mRoot->RootNode()) Collect(root, uiPoint, false, hits);
     std::reverse(hits.begin(), hits.end());
-    return hits;
+    // Each forwarding target is preceded by what its scene has under the point.
+    std::vector<Node*> out;
+    for (Node* n : hits) {
+        for (Node* f : Forwarded(n, uiPoint)) out.push_back(f);
+        out.push_back(n);
+    }
+    return out;
 }
 
 Node* EventSystem::Raycast(Vec2 uiPoint) const {
     std::vector<Node*> hits;
     if (Node* root = mRoot->RootNode()) Collect(root, uiPoint, false, hits);
-    return hits.empty() ? nullptr : hits.back();
+    if (hits.empty()) return nullptr;
+    // Only the topmost target forwards: a scene behind a panel gets nothing.
+    auto forwarded = Forwarded(hits.back(), uiPoint);
+    return forwarded.empty() ? hits.back() : forwarded.front();
 }
 
 bool EventSystem::IsPointerOverUI() const {
-    return Raycast(mRoot->ScreenToUI(mLastScreenPos)) != nullptr;
+    std::vector<Node*> hits;
+    if (Node* root = mRoot->RootNode()) Collect(root, mRoot->ScreenToUI(mLastScreenPos), false, hits);
+    // A 3D view behind the UI is not UI.
+    if (hits.empty()) return false;
+    for (int i = 0; i < hits.back()->ComponentCount(); ++i)
+        if (dynamic_cast<IRaycastForwarder*>(hits.back()->ComponentAt(i))) return false;
+    return true;
 }
 
 PointerEventData EventSystem::MakeData(int pointerId, Vec2 screenPos) {

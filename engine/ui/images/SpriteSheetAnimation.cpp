@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/Time.h"
+#include "engine/gfx/3d/SpriteRenderer.h"
 #include "engine/scene/Node.h"
 #include "engine/ui/images/Image.h"
 
@@ -27,14 +28,20 @@ void SpriteSheetAnimation::SetFrame(int frame) {
 
 void SpriteSheetAnimation::Apply() {
     Image* image = node()->GetComponent<Image>();
-    if (!image) return;
+    SpriteRenderer* sprite = image ? nullptr : node()->GetComponent<SpriteRenderer>();
+    if (!image && !sprite) return;
     const int cols = std::max(1, columns), rws = std::max(1, rows);
     const float w = 1.0f / cols, h = 1.0f / rws;
     mAppliedColumns = columns;
     mAppliedRows = rows;
     const int col = mFrame % cols, row = mFrame / cols;
     // Row 0 is the top of the sheet; v = 0 is the bottom of the texture.
-    image->uvRect = Rect{col * w, 1.0f - (row + 1) * h, w, h};
+    const Rect cell{col * w, 1.0f - (row + 1) * h, w, h};
+    if (sprite) {
+        sprite->uvRect = cell;
+        return;
+    }
+    image->uvRect = cell;
     image->SetVerticesDirty();
 }
 

@@ -1,6 +1,6 @@
 // Eng::SpriteSheetAnimation: plays the frames of a sprite sheet (a grid of equal
-// frames, left to right, top row first) on the image of its node by moving the
-// image's uv rect; the hint markers over props use it.
+// frames, left to right, top row first) on the image of its node, or on its 3D sprite,
+// by moving the uv rect; the hint markers over props use it.
 #pragma once
 
 #include "engine/scene/Component.h"

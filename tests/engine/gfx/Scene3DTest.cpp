@@ -13,10 +13,25 @@
 #include "engine/gfx/effects/PostEffects.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/UIRoot.h"
+#include "engine/scene/events/EventHandlers.h"
+#include "engine/scene/events/EventSystem.h"
 
 using namespace Eng;
 
 namespace {
+
+// Counts the clicks that reach its node.
+class ClickCounter : public Component, public IPointerClickHandler {
+public:
+    void OnPointerClick(PointerEventData&) override { ++clicks; }
+    int clicks = 0;
+};
+
+// A UI rectangle that catches the pointer (a panel in front of the view).
+class Blocker : public Component {
+public:
+    bool IsRaycastTarget() const override { return true; }
+};
 
 class Scene3DTest : public ::testing::Test {
 protected:
@@ -92,6 +107,58 @@ TEST_F(Scene3DTest, SphereIsSeenFromInsideUnmirroredAndSpritesDrawInOrder) {
     const Color c = PixelAtUI(*frame, *root, 0, 0);
     EXPECT_GT(c.g, 0.9f);  // white, the later order
     EXPECT_GE(gl->Renderer().Stats().drawCalls, 3);
+}
+
+TEST_F(Scene3DTest, ClicksOnTheViewReachTheHitBoxUnlessUIIsInFront) {
+    EventSystem events(*root);
+    Node* prop = Sprite("prop", Vec3{0, 0, 5}, Color{1, 0, 0, 1}, 0);
+    auto* counter = prop->AddComponent<ClickCounter>();
+    auto click = [&](Vec2 ui) {
+        const Vec2 screen = root->UIToScreen(ui);
+        events.PointerDown(0, screen);
+        events.PointerUp(0, screen);
+    };
+    // Without raycastTarget the view is not in the pointer's way at all.
+    click(Vec2{0, 0});
+    EXPECT_EQ(counter->clicks, 0);
+    EXPECT_EQ(events.Raycast(Vec2{0, 0}), nullptr);
+
+    viewport->raycastTarget = true;
+    click(Vec2{0, 0});
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_EQ(events.Raycast(Vec2{0, 0}), prop);
+    EXPECT_FALSE(events.IsPointerOverUI()) << "the view behind the UI is not UI";
+    // Beside the box the view itself is hit, and nothing clicks.
+    EXPECT_EQ(events.Raycast(Vec2{900, 500}), view);
+    click(Vec2{900, 500});
+    EXPECT_EQ(counter->clicks, 1);
+
+    // The projection of the box's node lands where a click hits it, also after a turn.
+    camera->node()->Transform().SetLocalRotation(Vec3{0, 20, 0});
+    Vec2 at;
+    ASSERT_TRUE(viewport->ProjectToUI(prop, at));
+    EXPECT_LT(at.x, -100.0f) << "turned right, the box is seen on the left";
+    EXPECT_EQ(events.Raycast(at), prop);
+    click(at);
+    EXPECT_EQ(counter->clicks, 2);
+    camera->node()->Transform().SetLocalRotation(Vec3{0, 180, 0});
+    EXPECT_FALSE(viewport->ProjectToUI(prop, at)) << "behind the camera";
+    camera->node()->Transform().SetLocalRotation(Vec3{0, 0, 0});
+
+    // A panel in front of the view takes the click: the box behind it gets nothing.
+    Node* panel = root->Layer(UILayer::Common)->CreateChild("panel");
+    panel->Transform().SetAnchors(Vec2{0, 0}, Vec2{1, 1});
+    panel->Transform().SetSizeDelta(Vec2{0, 0});
+    panel->AddComponent<Blocker>();
+    EXPECT_EQ(events.Raycast(Vec2{0, 0}), panel);
+    click(Vec2{0, 0});
+    EXPECT_EQ(counter->clicks, 2);
+    EXPECT_TRUE(events.IsPointerOverUI());
+    const auto all = events.RaycastAll(Vec2{0, 0});
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0], panel);
+    EXPECT_EQ(all[1], prop);
+    EXPECT_EQ(all[2], view);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The effect widgets: page curl and book, corner offsets, gradient, sprite sheet,
 // click punch.
 #include "UITestScene.h"
+#include "engine/gfx/3d/SpriteRenderer.h"
 #include "engine/ui/book/PageCurl.h"
 #include "engine/ui/book/PageCurlBook.h"
 #include "engine/ui/book/PageCurlGeometry.h"
@@ -137,6 +138,17 @@ TEST_F(DrawnEffectsTest, SpriteSheetStepsThroughFramesAndClickPunchRestoresScale
     Frame(0.05f);  // 0.26 s: the third frame
     EXPECT_EQ(anim->CurrentFrame(), 2);
     EXPECT_EQ(image->uvRect, (Rect{0, 0, 0.5f, 0.5f}));
+
+    // The same frames on a 3D sprite (the panorama's hint marker).
+    Node* marker = MakeNode("marker", Vec2{0, 0}, Vec2{10, 10});
+    auto* sprite = marker->AddComponent<SpriteRenderer>();
+    auto* sheet = marker->AddComponent<SpriteSheetAnimation>();
+    sheet->columns = 4;
+    sheet->framesPerSecond = 10;
+    Frame(0.01f);
+    EXPECT_EQ(sprite->uvRect, (Rect{0, 0, 0.25f, 1}));
+    sheet->SetFrame(3);
+    EXPECT_EQ(sprite->uvRect, (Rect{0.75f, 0, 0.25f, 1}));
 
     Down(Vec2{0, 0});
     Frame(0.05f);

@@ -510,6 +510,30 @@ TEST_F(ReadWalkTest, APanoramaHidesTheReadingViewsAndFinishExploreResumesAfterTh
     EXPECT_EQ(panel->GetAsyncBean()->conid, 3);
 }
 
+TEST_F(ReadWalkTest, APanoramaEndingItsChapterAsksForTheNextChapterInsteadOfReplayingIt) {
+    Eng::ComponentRegistry::Register<TestPanoramaRoot>("TestPanoramaRoot");
+    const auto folder = mRoot / "templates";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "panoramagameroot.json")
+        << R"({"name":"panoramagameroot","components":[{"type":"TestPanoramaRoot"}]})";
+    Eng::TemplateLibrary::Instance().AddFolder(folder);
+    auto pano = Item(2, eConType::Panorama);
+    pano->extinfo = std::make_shared<JContExtInfo>();
+    pano->extinfo->sceneid = 9;
+    AddChapter(216, {Line(1, "进去"), pano}, BRANCH_PARENT);
+    UIReadPanel* panel = Open(216);
+    ASSERT_TRUE(TapUntilShown("进去"));
+    TapNext();
+    ASSERT_TRUE(RunUntil([&] { return TestPanoramaRoot::sScene == 9; }, 3.0f));
+    EXPECT_EQ(panel->mPanoramaConId, 0) << "nothing follows the panorama";
+    EventBus::Instance().Send(EventUI::FinishExplore);
+    ASSERT_TRUE(RunUntil([&] { return Logged("请求下一章接口：216"); }, 3.0f));
+    RunFor(1.0f);
+    EXPECT_FALSE(panel->IsPanoramaMode());
+    EXPECT_FALSE(Logged("开始跳转，章节216，内容0")) << "the chapter is not read again from its start";
+    EXPECT_NE(ShownText(), "进去");
+}
+
 TEST_F(ReadWalkTest, SavesHappenAtTheirMomentsAndNeverAfterAJump) {
     AddChapter(215, {Line(1, "存"), Line(2, "档")}, BRANCH_PARENT);
     UIReadPanel* panel = Open(215);
