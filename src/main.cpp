@@ -21,6 +21,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
+#include "engine/core/Allocator.h"
 #include "engine/core/Time.h"
 #include "engine/io/Paths.h"
 #include "engine/media/Audio.h"
@@ -142,6 +143,7 @@ fs::path ServerContentDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Eng::TuneAllocator();
     CLI::App cli{"qel — a branching interactive-story game"};
     Options opt;
     cli.add_flag("--headless", opt.headless, "Run without a window (fixed 1/60 s clock)");

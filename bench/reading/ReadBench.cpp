@@ -19,6 +19,7 @@
 
 #include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
+#include "engine/core/Allocator.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/tween/Tween.h"
@@ -408,6 +409,7 @@ BENCHMARK(BM_PlaythroughMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
+    Eng::TuneAllocator();  // as the game starts
     Eng::Audio::Init(Eng::AudioOutput::Loopback);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

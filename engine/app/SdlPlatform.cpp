@@ -86,6 +86,12 @@ void SdlPlatform::SetResolution(int width, int height, bool fullScreen) {
     PlatformServices::SetResolution(width, height, fullScreen);
     if (!mWindow || width <= 0 || height <= 0) return;
     if (fullScreen) {
+        // The window goes to its display's corner first: with no window manager to place
+        // it (a kiosk, a bare X server) it would keep its windowed place and hang off the
+        // screen. A manager places a full-screen window itself.
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(mWindow)), &bounds) == 0)
+            SDL_SetWindowPosition(mWindow, bounds.x, bounds.y);
         SDL_SetWindowSize(mWindow, width, height);
         if (SDL_SetWindowFullscreen(mWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
             Log::Warn(std::string("[app] cannot go full screen: ") + SDL_GetError());

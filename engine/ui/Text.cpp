@@ -1,12 +1,15 @@
 // Text graphic over the text layout.
 #include "engine/ui/Text.h"
 
+#include "engine/gfx/text/GlyphAtlas.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/UIRoot.h"
 #include "engine/scene/layout/LayoutRebuilder.h"
 
 namespace Eng {
 
 void Text::Changed() {
+    mLaidOutValid = false;
     SetVerticesDirty();
     if (node()) LayoutRebuilder::MarkLayoutForRebuild(node());
 }
@@ -58,10 +61,24 @@ void Text::SetVerticalOverflow(VerticalWrapMode mode) {
 }
 
 void Text::PopulateMesh(MeshData& mesh) {
-    mesh.Clear();
-    TextSettings settings = mSettings;
-    settings.color = color;
-    mLayout = TextLayout::Layout(mText, settings, LocalRect(), mesh);
+    const Rect rect = LocalRect();
+    const float scale = UIRoot::Current() ? UIRoot::Current()->ScaleFactor() : 1.0f;
+    const GlyphAtlas& atlas = GlyphAtlas::Shared();
+    if (!mLaidOutValid || !(rect == mLaidOutRect) || !(color == mLaidOutColor) || scale != mLaidOutScale ||
+        atlas.GrowCount() != mLaidOutAtlasGrows || atlas.ClearCount() != mLaidOutAtlasClears) {
+        mLaidOut.Clear();
+        TextSettings settings = mSettings;
+        settings.color = color;
+        mLayout = TextLayout::Layout(mText, settings, rect, mLaidOut);
+        mLaidOutValid = true;
+        mLaidOutRect = rect;
+        mLaidOutColor = color;
+        mLaidOutScale = scale;
+        // Read after the layout: its own new glyphs may have grown the atlas.
+        mLaidOutAtlasGrows = atlas.GrowCount();
+        mLaidOutAtlasClears = atlas.ClearCount();
+    }
+    mesh.vertices = mLaidOut.vertices;
 }
 
 std::shared_ptr<Texture> Text::MainTexture() const {

@@ -49,7 +49,17 @@ protected:
 private:
     std::string mText;         // UTF-8 source, tags included
     TextSettings mSettings;    // font, size, alignment, wrapping ...
-    TextLayoutResult mLayout;  // from the last PopulateMesh
+    TextLayoutResult mLayout;  // from the last layout
+
+    // The quads of the last layout, before any mesh modifier, and what they were laid out
+    // for: a rebuild that changes none of it (a typewriter's alphas every frame) copies
+    // them instead of shaping and placing the text again.
+    MeshData mLaidOut;
+    bool mLaidOutValid = false;  // false after a change of text or settings
+    Rect mLaidOutRect;
+    Color mLaidOutColor;
+    float mLaidOutScale = 0;                                // the UI root's scale factor
+    int mLaidOutAtlasGrows = -1, mLaidOutAtlasClears = -1;  // the glyph atlas's texture coordinates
 };
 
 }  // namespace Eng

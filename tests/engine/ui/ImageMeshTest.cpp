@@ -142,6 +142,37 @@ TEST_F(DrawnWidgetTest, TextHasOneQuadPerUtf16Unit) {
     }
 }
 
+// Moves every vertex of its graphic one unit to the right.
+class ShiftRight : public Component, public IMeshModifier {
+public:
+    void ModifyMesh(MeshData& mesh) override {
+        for (auto& v : mesh.vertices) v.pos.x += 1;
+    }
+};
+
+TEST_F(DrawnWidgetTest, ATextRebuiltForItsModifierStartsFromItsLayoutAndFollowsItsChanges) {
+    Node* n = MakeNode("txt", Vec2{0, 0}, Vec2{600, 100});
+    auto* text = n->AddComponent<Text>();
+    n->AddComponent<ShiftRight>();
+    text->SetText("\xE5\xA4\x9C\xE8\x89\xB2");
+    const MeshData first = text->GetMesh();
+    ASSERT_EQ(first.QuadCount(), 2);
+    for (int rebuild = 0; rebuild < 3; ++rebuild) {
+        text->SetVerticesDirty();
+        EXPECT_FLOAT_EQ(text->GetMesh().vertices[0].pos.x, first.vertices[0].pos.x)
+            << "the modifier is applied once, to a fresh copy of the layout";
+    }
+    text->SetText("\xE5\xA4\x9C\xE8\x89\xB2 night");
+    EXPECT_EQ(text->GetMesh().QuadCount(), 8);
+    text->SetColor(Color{1, 0, 0, 1});
+    EXPECT_EQ(text->GetMesh().vertices[0].color, (Color{1, 0, 0, 1}));
+    text->SetAlignment(TextAnchor::UpperRight);
+    const float right = text->GetMesh().vertices[0].pos.x;
+    EXPECT_GT(right, first.vertices[0].pos.x + 100) << "a new alignment lays the text out again";
+    n->Transform().SetSizeDelta(Vec2{800, 100});
+    EXPECT_GT(text->GetMesh().vertices[0].pos.x, right + 50) << "so does a wider rect";
+}
+
 }  // namespace
 
 namespace {

@@ -19,7 +19,9 @@
 #include "src/core/GlobalPath.h"
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/PaneReadEffect.h"
+#include "src/reading/PanelCont.h"
 #include "src/reading/PanelReadBackEffect.h"
+#include "src/reading/TypewriterText.h"
 #include "tests/src/reading/ReadTestScene.h"
 
 namespace QelTest {
@@ -113,6 +115,40 @@ TEST_F(BackgroundWeatherTest, ThreeFilmItemsKeepTheBarsAndTheFourthSlidesThemOut
     EXPECT_EQ(bars->mCurrMoiveType, 0);
     RunFor(1.1f);
     EXPECT_FALSE(bars->node()->ActiveSelf());
+}
+
+TEST_F(BackgroundWeatherTest, ALineUnderFilmBarsAfterATransitionIsTypedOnce) {
+    // The bars let the line go as they slide in; the black transition lets it go again
+    // when it clears. The line types once, and a line already typed stays typed.
+    auto first = Line(1, "走廊");
+    auto second = Line(2, "钟楼顶上的风大得站不稳");
+    second->effect = std::make_shared<JEffect>();
+    second->effect->over = eOverType::TYPE_BLACK_SLOW;
+    second->effect->addon = {eAddonType::TypeMovie};
+    AddChapter(405, {first, second}, BRANCH_PARENT);
+    Open(405);
+    ASSERT_TRUE(RunUntil([&] { return ShownText() == "走廊" && !Panel()->IsTyping(); }));
+    TapNext();
+    int starts = 0;
+    bool typing = false;
+    float head = 0;
+    int headBack = 0;
+    const float start = Eng::Time::time();
+    while (Eng::Time::time() - start < 4.0f) {
+        app->Step(1);
+        const bool now = Panel()->IsTyping();
+        if (now && !typing) ++starts;
+        typing = now;
+        if (ShownText() != "钟楼顶上的风大得站不稳") continue;
+        const float h = Panel()->mPanelCont->mTvCont->HeadCharSmoothIndex();
+        if (h < head) ++headBack;
+        head = h;
+    }
+    EXPECT_EQ(ShownText(), "钟楼顶上的风大得站不稳");
+    EXPECT_EQ(starts, 1) << "the line started typing more than once";
+    EXPECT_EQ(headBack, 0) << "the reveal went back to the start";
+    EXPECT_FALSE(Panel()->IsTyping());
+    EXPECT_EQ(Panel()->mPanelBackEffect->mCurrMoiveType, 1);
 }
 
 TEST_F(BackgroundWeatherTest, ThePictureAgainWithShowtypeZeroChangesNothingAndWhiteShowsABlackLayer) {

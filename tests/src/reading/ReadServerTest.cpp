@@ -285,6 +285,32 @@ TEST_F(ReadServerTest, ANextChapterRequestThatFailsIsSentAgainByTheNextTap) {
     ASSERT_TRUE(ReadUntil([&] { return ChapterId() == 1102; }, {}, 10));
 }
 
+TEST_F(ReadServerTest, AChapterThePlayerHasNotOpenedIsRefusedAtItsEndAndTheSavedPositionStays) {
+    // A new player has opened 1101 only; the side chapter 1202 is reached through a
+    // choice of the story. Read without it, its end is refused with code 0.
+    auto info = std::make_shared<JStartRead>();
+    info->showinfo = std::make_shared<JShowinfo>();
+    info->showinfo->chapterid = 1202;
+    UIReadPanel* panel = OpenRead(info);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(ReadUntil([&] { return AnaSent("#nextChapterError"); }, {}, 40));
+    EXPECT_TRUE(AnaSent("#nextChapterError #chapterid=1202 #msg=chapter not opened"))
+        << ::testing::PrintToString(*mAnaEvents);
+    EXPECT_EQ(ToastText(), "0:chapter not opened");
+    EXPECT_TRUE(Logged("同步存档失败：chapter not opened")) << "its saves are refused too";
+    EXPECT_EQ(Panel(), panel) << "the reading panel stays open on the refused chapter";
+    EXPECT_EQ(ChapterId(), 1202);
+    // The next tap asks again and is refused again; the server's position did not move.
+    const int asked = CountLogged("请求下一章接口：1202");
+    TapNext();
+    ASSERT_TRUE(RunUntil([&] { return CountLogged("请求下一章接口：1202") > asked; }));
+    RunFor(0.5f);
+    EXPECT_EQ(ChapterId(), 1202);
+    auto start = StartRead();
+    ASSERT_TRUE(start && start->showinfo);
+    EXPECT_EQ(start->showinfo->chapterid, 1101);
+}
+
 TEST_F(ReadServerTest, AStartReadWithoutAPositionIsTheMissingChapterError) {
     // What a start-read answer without "showinfo" parses to.
     auto parsed = RecordJson::FromJson<JStartRead>(R"({"unlockrole":[13783]})");
