@@ -138,8 +138,9 @@ void Autoplayer::OnFrame() {
             ++it;
         }
     }
-    if (mTranscript.Lines() != mLinesSeen) {
-        mLinesSeen = mTranscript.Lines();
+    // A toast shown again (the periodic "存档成功") is written but moves nothing on.
+    if (mTranscript.Lines() - mRepeatLines != mLinesSeen) {
+        mLinesSeen = mTranscript.Lines() - mRepeatLines;
         Progress();
     }
     // A drag or hold in progress sends nothing else.
@@ -188,6 +189,7 @@ void Autoplayer::TrackPanels() {
         for (const OpenPanel& p : now) still = still || p.node == old.node;
         if (still) continue;
         mTranscript.Write("close", {old.name});
+        if (old.repeat) ++mRepeatLines;
         readingClosed = readingClosed || old.name == "UIReadPanel";
         popupAround = popupAround || (old.popupLayer && !IsPassive(old.name));
     }
@@ -196,12 +198,18 @@ void Autoplayer::TrackPanels() {
         for (const OpenPanel& old : mPanels)
             if (old.node == p.node) {
                 p.openedAt = old.openedAt;
+                p.repeat = old.repeat;
                 known = true;
             }
         if (known) continue;
         mTranscript.Write("open", {p.name});
         if (p.name == "UIToast") {
-            for (const auto& t : ShownTexts(p.node.Get())) mTranscript.Write("toast", {t});
+            const auto texts = ShownTexts(p.node.Get());
+            std::string all;
+            for (const auto& t : texts) all += t + '\n';
+            p.repeat = !mToastsSeen.insert(all).second;
+            for (const auto& t : texts) mTranscript.Write("toast", {t});
+            if (p.repeat) mRepeatLines += 1 + static_cast<int>(texts.size());
         } else if (p.popupLayer && !IsPassive(p.name)) {
             std::string texts;
             for (const auto& t : ShownTexts(p.node.Get())) texts += (texts.empty() ? "" : " | ") + t;
@@ -361,9 +369,10 @@ std::string Autoplayer::ScreenSignature() const {
     // What a player would call a different screen: the panels and the texts and buttons
     // they show (not the caret's blink or a tween's position).
     std::string sig;
+    // Toasts come and go by themselves; a new one is a transcript line anyway.
     for (const OpenPanel& p : mPanels) {
         Eng::Node* n = p.node.Get();
-        if (!n) continue;
+        if (!n || IsPassive(p.name)) continue;
         sig += p.name + '\n';
         for (const auto& t : ShownTexts(n)) sig += t + '\n';
         for (Eng::InputField* f : n->GetComponentsInChildren<Eng::InputField>()) sig += f->GetText() + '\n';
