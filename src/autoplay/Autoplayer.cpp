@@ -128,11 +128,13 @@ void Autoplayer::OnFrame() {
     TrackReading();
     if (mState != eState::Playing) return;
     const float now = Eng::Time::time();
+    bool pictured = false;  // a panel's picture is taken after this frame
     for (auto it = mShotsDue.begin(); it != mShotsDue.end();) {
         if (!it->panel.Get()) {
             it = mShotsDue.erase(it);  // closed before it was shown whole
         } else if (now >= it->at) {
             Shot(it->what);
+            pictured = mOptions.shots;
             it = mShotsDue.erase(it);
         } else {
             ++it;
@@ -150,7 +152,8 @@ void Autoplayer::OnFrame() {
             if (ScreenSignature() != mSignatureAtAct) Progress();
             mActed = false;
         }
-        if (!mActed && now >= mNextActAt) Act();
+        // The picture shows the panel as it opened, before the autoplay's answer.
+        if (!mActed && now >= mNextActAt && !pictured) Act();
     }
 
     char buf[160];
