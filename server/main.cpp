@@ -43,6 +43,16 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"normal", "full"}));
     CLI11_PARSE(app, argc, argv);
 
+    // The signals are taken by sigwait below, so every thread blocks them, the log's flusher
+    // included: a signal sent while the main thread is not waiting in sigwait would
+    // otherwise go to a thread that takes its default action and ends the process.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
     // Request lines are written to standard error in batches (at least every 100 ms), so that
     // no request waits for the terminal or the disk and none wakes a thread.
     spdlog::set_default_logger(std::make_shared<spdlog::logger>(
@@ -70,14 +80,6 @@ int main(int argc, char** argv) {
     options.content = content;
     options.sqliteSynchronousFull = sync == "full";
     options.maxBufferedBodyBytes = bodyMegabytes << 20;
-
-    // The signals are taken by sigwait below, so every thread started from here on blocks them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     Qel::Server::GameServer server;
     auto st = server.Start(options);

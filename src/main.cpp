@@ -272,12 +272,14 @@ int main(int argc, char** argv) {
         so.devLogin = true;  // the desktop's channel login is the development login
         so.database = "sqlite:" + (Eng::Paths::DataDir() / "server.sqlite3").string();
         so.content = ServerContentDir();
+        const auto starting = std::chrono::steady_clock::now();
         if (auto st = embedded.Start(so); !st.ok()) {
             std::fprintf(stderr, "qel: the embedded game server did not start: %s\n", st.error().c_str());
             return 1;
         }
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - starting;
         serverApi = embedded.ApiUrl();
-        spdlog::info("embedded game server at {}", serverApi);
+        spdlog::info("embedded game server at {} (started in {:.1f} ms)", serverApi, took.count());
     }
     if (!serverApi.empty()) Qel::Api::OUT_SERVER = serverApi;
 

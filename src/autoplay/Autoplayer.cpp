@@ -129,18 +129,21 @@ void Autoplayer::OnFrame() {
     TrackReading();
     if (mState != eState::Playing) return;
     const float now = Eng::Time::time();
+    bool pictured = false;  // a panel's picture is taken after this frame
     for (auto it = mShotsDue.begin(); it != mShotsDue.end();) {
         if (!it->panel.Get()) {
             it = mShotsDue.erase(it);  // closed before it was shown whole
         } else if (now >= it->at) {
             Shot(it->what);
+            pictured = mOptions.shots;
             it = mShotsDue.erase(it);
         } else {
             ++it;
         }
     }
-    if (mTranscript.Lines() != mLinesSeen) {
-        mLinesSeen = mTranscript.Lines();
+    // A toast shown again (the periodic "存档成功") is written but moves nothing on.
+    if (mTranscript.Lines() - mRepeatLines != mLinesSeen) {
+        mLinesSeen = mTranscript.Lines() - mRepeatLines;
         Progress();
     }
     // A drag or hold in progress sends nothing else.
@@ -150,7 +153,8 @@ void Autoplayer::OnFrame() {
             if (ScreenSignature() != mSignatureAtAct) Progress();
             mActed = false;
         }
-        if (!mActed && now >= mNextActAt) Act();
+        // The picture shows the panel as it opened, before the autoplay's answer.
+        if (!mActed && now >= mNextActAt && !pictured) Act();
     }
 
     char buf[160];
@@ -201,6 +205,7 @@ void Autoplayer::TrackPanels() {
         for (const OpenPanel& p : now) still = still || p.node == old.node;
         if (still) continue;
         mTranscript.Write("close", {old.name});
+        if (old.repeat) ++mRepeatLines;
         readingClosed = readingClosed || old.name == "UIReadPanel";
         popupAround = popupAround || (old.popupLayer && !IsPassive(old.name));
     }
@@ -209,12 +214,18 @@ void Autoplayer::TrackPanels() {
         for (const OpenPanel& old : mPanels)
             if (old.node == p.node) {
                 p.openedAt = old.openedAt;
+                p.repeat = old.repeat;
                 known = true;
             }
         if (known) continue;
         mTranscript.Write("open", {p.name});
         if (p.name == "UIToast") {
-            for (const auto& t : ShownTexts(p.node.Get())) mTranscript.Write("toast", {t});
+            const auto texts = ShownTexts(p.node.Get());
+            std::string all;
+            for (const auto& t : texts) all += t + '\n';
+            p.repeat = !mToastsSeen.insert(all).second;
+            for (const auto& t : texts) mTranscript.Write("toast", {t});
+            if (p.repeat) mRepeatLines += 1 + static_cast<int>(texts.size());
         } else if (p.popupLayer && !IsPassive(p.name)) {
             std::string texts;
             for (const auto& t : ShownTexts(p.node.Get())) texts += (texts.empty() ? "" : " | ") + t;
@@ -377,9 +388,10 @@ std::string Autoplayer::ScreenSignature() const {
     // What a player would call a different screen: the panels and the texts and buttons
     // they show (not the caret's blink or a tween's position).
     std::string sig;
+    // Toasts come and go by themselves; a new one is a transcript line anyway.
     for (const OpenPanel& p : mPanels) {
         Eng::Node* n = p.node.Get();
-        if (!n) continue;
+        if (!n || IsPassive(p.name)) continue;
         sig += p.name + '\n';
         for (const auto& t : ShownTexts(n)) sig += t + '\n';
         for (Eng::InputField* f : n->GetComponentsInChildren<Eng::InputField>()) sig += f->GetText() + '\n';

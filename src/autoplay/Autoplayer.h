@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,7 @@ private:
         bool popupLayer = false;   // on the popup layer (else the common layer)
         float openedAt = 0;        // game time it appeared
         bool behind = false;       // a scene under the background layer with a player of its own
+        bool repeat = false;       // a toast with a text shown before: its lines are no progress
     };
 
     // AutoplayInput, for the panel players
@@ -100,6 +102,9 @@ private:
     std::string mSignatureAtAct;      // the screen when it was sent
     std::string mLastLine;            // the reading screen's last line written
     bool mRegistered = false;         // the fresh account's registration was sent
+    // Toasts shown again (the periodic save's) are written but are no progress.
+    std::set<std::string> mToastsSeen;  // every toast text shown so far
+    int mRepeatLines = 0;               // lines written for repeated toasts
     struct DueShot {
         Eng::Ref<Eng::Node> panel;  // the panel it shows
         std::string what;           // the name's tail

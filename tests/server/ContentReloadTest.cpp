@@ -131,6 +131,10 @@ TEST(ContentReloadProgramTest, SighupReloadsTheContentFolder) {
     for (int i = 0; i < 500 && (seen = announced()) != 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(seen, 5);
+    // Reloads asked for faster than they run: the signals that come while the server is
+    // busy reloading neither stop it nor end it.
+    for (int i = 0; i < 20; ++i) kill(pid, SIGHUP);
+    EXPECT_EQ(announced(), 5);
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);

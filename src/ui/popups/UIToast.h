@@ -36,7 +36,9 @@ public:
     UIToastData& mData() { return mDataHolder.Get(); }
 
 private:
+    static constexpr float BOX_MARGIN = 36;    // above and below the text together
     PanelDataHolder<UIToastData> mDataHolder;  // the toast's data
+    float mBoxHeight = 0;                      // the box's height in the template (one line)
 };
 
 }  // namespace Qel

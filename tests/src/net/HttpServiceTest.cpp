@@ -154,7 +154,16 @@ TEST_F(HttpServiceTest, UnreachableServerIsTriedThreeTimesThenFailsWithTheTransp
     EXPECT_EQ(out.finishes, 1);
     EXPECT_EQ(out.code, 0);
     EXPECT_FALSE(out.msg.empty());
-    EXPECT_EQ(CountLogged("OnErrorRetry出现错误了，0.1秒后开始重试:" + out.msg), 2);
+    // Each attempt's error is the transport's, which says how long that attempt took
+    // ("Failed to connect to ... after 3 ms"): on a loaded machine the earlier attempts'
+    // times differ from the last one's.
+    const std::regex took(" after [0-9]+ ms");
+    const std::string error = std::regex_replace(out.msg, took, " after N ms");
+    EXPECT_EQ(CountLoggedMatching([&](const std::string& line) {
+                  return std::regex_replace(line, took, " after N ms")
+                      .ends_with("OnErrorRetry出现错误了，0.1秒后开始重试:" + error);
+              }),
+              2);
     EXPECT_EQ(CountLogged("请求错误DoOnError返回:\n" + out.msg), 1);
     EXPECT_EQ(CountLogged("onError异常：" + out.msg), 1);
 }

@@ -158,10 +158,14 @@ void NetTestEnv::LogIn(int uid, const std::string& token) {
 }
 
 int NetTestEnv::CountLogged(const std::string& text) {
+    return CountLoggedMatching([&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
+
+int NetTestEnv::CountLoggedMatching(const std::function<bool(const std::string&)>& match) {
     std::lock_guard lock(mLogMutex);
     int n = 0;
     for (const auto& l : mLines)
-        if (l.find(text) != std::string::npos) ++n;
+        if (match(l)) ++n;
     return n;
 }
 

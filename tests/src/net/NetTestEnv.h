@@ -90,6 +90,8 @@ protected:
 
     // Captured log lines containing `text`.
     int CountLogged(const std::string& text);
+    // Captured log lines for which `match` holds.
+    int CountLoggedMatching(const std::function<bool(const std::string&)>& match);
     bool LoggedAnywhere(const std::string& text) { return CountLogged(text) > 0; }
 
     std::unique_ptr<Eng::Test::TempDir> mDir;       // data folder of the test

@@ -218,6 +218,9 @@ TEST_F(ReadingEffectsRenderTest, EveryEffectChangesThePixelsItCovers) {
 }
 
 TEST_F(ReadingEffectsRenderTest, TheLightningLightBrightensTheScreenByItsIntensity) {
+    // The same rain every run: a streak that happens to cross the measured pixel in the
+    // first frame only would hide the light.
+    Eng::Random::Seed(7);
     ReadPanel()->Find("SkyReadRain")->SetActive(true);
     auto* light = ReadPanel()->Find<Eng::WeatherOverlay>("SkyLightning");
     ASSERT_NE(light, nullptr);

@@ -51,6 +51,34 @@ TEST_F(ToastMaskGuideTest, ToastStaysForItsTimeOnThePopupLayer) {
     }
 }
 
+// The text truncates below its rect, so the box must be tall enough for all its lines: a
+// one-line toast keeps the template's box, an ending's long text grows it.
+TEST_F(ToastMaskGuideTest, ALongToastShowsAllItsLines) {
+    struct Case {
+        const char* text;
+        bool grows;  // more than the template's one line
+    } cases[] = {
+        {"存档成功", false},
+        {"钟声响彻了整座城南。第二天，高三（13）班的门牌不见了，四楼也不见了。只有钟锤上，多了一根崭新的红绳"
+         "。",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ShowToast(c.text, 3);
+        Step();
+        ASSERT_NE(Toast(), nullptr);
+        Eng::Text* text = Toast()->TvContent;
+        ASSERT_NE(text, nullptr);
+        const float boxHeight = text->node()->Parent()->Transform().SizeDelta().y;
+        EXPECT_GE(text->node()->Transform().GetRect().height + 0.5f, text->PreferredHeight())
+            << "no line cut off";
+        EXPECT_EQ(boxHeight > 100.5f, c.grows) << boxHeight;
+        RunFor(3.1f);
+        Step();
+    }
+}
+
 TEST_F(ToastMaskGuideTest, SecondToastReplacesTheFirstAtOnceAndKeepsItsOwnTime) {
     ShowToast("first");
     UIToast* first = Toast();
