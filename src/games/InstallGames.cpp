@@ -2,9 +2,14 @@
 #include "src/games/InstallGames.h"
 
 #include "src/core/UIManager.h"
+#include "src/games/door/UIDeadPanel.h"
+#include "src/games/door/UIDoorPanel.h"
 
 namespace Qel {
 
-void InstallGames() {}
+void InstallGames() {
+    UIManager::Register<UIDoorPanel>();
+    UIManager::Register<UIDeadPanel>();
+}
 
 }  // namespace Qel
