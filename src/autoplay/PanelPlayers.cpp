@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "src/autoplay/players/DoorPlayer.h"
+
 namespace Qel {
 
 namespace {
@@ -29,6 +31,7 @@ void InstallPanelPlayers() {
     if (installed) return;
     installed = true;
     // One line per players/ file.
+    RegisterDoorPlayers();
 }
 
 }  // namespace Qel
