@@ -4,12 +4,14 @@
 #include "src/core/UIManager.h"
 #include "src/games/door/UIDeadPanel.h"
 #include "src/games/door/UIDoorPanel.h"
+#include "src/games/run/UIRunGamePanel.h"
 
 namespace Qel {
 
 void InstallGames() {
     UIManager::Register<UIDoorPanel>();
     UIManager::Register<UIDeadPanel>();
+    UIManager::Register<UIRunGamePanel>();
 }
 
 }  // namespace Qel
