@@ -5,6 +5,7 @@
 #include <map>
 
 #include "src/autoplay/players/DoorPlayer.h"
+#include "src/autoplay/players/RunPlayer.h"
 
 namespace Qel {
 
@@ -32,6 +33,7 @@ void InstallPanelPlayers() {
     installed = true;
     // One line per players/ file.
     RegisterDoorPlayers();
+    RegisterRunPlayers();
 }
 
 }  // namespace Qel

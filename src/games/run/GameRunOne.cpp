@@ -68,6 +68,7 @@ void GameRunOne::ShowGame(UIRunGamePanel* panel, const JContExtInfo& runInfo) {
 
 void GameRunOne::ShowView() {
     node()->SetActive(true);
+    mStageDone = false;
     mFailNum = 0;
     mCurrNeedPassNum = 0;
     mNeedPassList.clear();
@@ -118,7 +119,7 @@ void GameRunOne::StartCountDown(float time) {
 }
 
 void GameRunOne::OnChangePass(bool isDrag, const std::vector<int>& passList) {
-    if (mIsGameOver || isDrag || !mRunGamePanel) return;
+    if (mIsGameOver || mStageDone || isDrag || !mRunGamePanel) return;
     if (mCurrNeedPassNum >= static_cast<int>(mNeedPassList.size())) return;
     if (RunGameRules::MatchListNum(mNeedPassList[mCurrNeedPassNum], passList)) {
         JLog::I(RIGHT, TAG);
@@ -140,6 +141,8 @@ void GameRunOne::OnChangePass(bool isDrag, const std::vector<int>& passList) {
 void GameRunOne::GameRight() {
     mRunGamePanel->PlayResSound(UIRunGamePanel::S_ConnectSuc);
     if (mCurrNeedPassNum + 1 >= static_cast<int>(mNeedPassList.size())) {
+        // The curtain takes a moment: a drawing meanwhile must not finish the stage again.
+        mStageDone = true;
         mRunGamePanel->FinishGameOne();
         return;
     }

@@ -39,6 +39,7 @@ public:
     int mCurrNeedPassNum = 0;                        // index of the pattern being drawn
     std::vector<RunGameLevelInfo> mNeedPassList;     // the stage's patterns
     bool mIsGameOver = false;                        // the stage ended in a game over
+    bool mStageDone = false;                         // every pattern was drawn; input is ignored
     Eng::Slider* mSlProgress = nullptr;              // the countdown bar (0 to 1)
     PanelRunGameTip* PanelTextTip = nullptr;         // the demonstration
     Eng::Node* PanelUnlock = nullptr;                // the lock's points
