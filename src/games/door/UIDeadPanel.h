@@ -35,7 +35,8 @@ public:
     Eng::Node* mEffect = nullptr;        // optional effect, destroyed when the panel hides
 
     eShowAniType ShowAniType() const override { return eShowAniType::Fade; }
-    float AniInTime() const override { return 0.2f; }
+    // The fade-in takes AniInTime + 0.1 s: 0.2 s in all.
+    float AniInTime() const override { return 0.1f; }
 
     void OnInit(std::shared_ptr<Eng::UIPanelData> data) override;
     void OnShow() override;
