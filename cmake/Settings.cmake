@@ -15,3 +15,5 @@ qel_setting(TAP_SERVER_URL "" "Service address of the TapTap services; empty: th
 qel_setting(CHAPTER_CODE_ID "" "Placement id of the chapter-unlock rewarded video at the ad network (the desktop ad needs none)")
 qel_setting(DOWNLOAD_DOMAIN_OLD "" "Former download host word in update archive URLs, replaced by DOWNLOAD_DOMAIN_NEW; empty = URLs used as given")
 qel_setting(DOWNLOAD_DOMAIN_NEW "" "Download host word that replaces DOWNLOAD_DOMAIN_OLD in update archive URLs")
+qel_setting(OFFICIAL_WEB_URL "https://example.com/thirteenth-classroom" "Official web site shown on the settings screen when the contact configuration names none")
+qel_setting(STORE_DEEP_LINK "" "Deep link of the game's page in the store app (rated from the settings screen); empty: the bridge's rating page")

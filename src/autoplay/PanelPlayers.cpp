@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "src/autoplay/players/DoorPlayer.h"
-#include "src/autoplay/players/RunPlayer.h"
+#include "src/autoplay/players/ClearPassPlayer.h"
+#include "src/autoplay/players/PuzzlePlayers.h"
 
 namespace Qel {
 
@@ -27,13 +27,20 @@ void RegisterPanelPlayer(std::string panelName, PanelPlayer player) {
     Players()[std::move(panelName)] = std::move(player);
 }
 
+void RegisterPhonePlayers();  // players/PhonePlayer.cpp
+void RegisterDoorPlayers();   // players/DoorPlayer.cpp
+void RegisterRunPlayers();    // players/RunPlayer.cpp
+
 void InstallPanelPlayers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     // One line per players/ file.
+    RegisterPhonePlayers();
     RegisterDoorPlayers();
     RegisterRunPlayers();
+    RegisterClearPassPlayers();
+    RegisterPuzzlePlayers();
 }
 
 }  // namespace Qel

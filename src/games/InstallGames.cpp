@@ -4,11 +4,13 @@
 #include "src/core/UIManager.h"
 #include "src/games/door/UIDeadPanel.h"
 #include "src/games/door/UIDoorPanel.h"
+#include "src/games/phone/UIPhonePanel.h"
 #include "src/games/run/UIRunGamePanel.h"
 
 namespace Qel {
 
 void InstallGames() {
+    UIManager::Register<UIPhonePanel>();
     UIManager::Register<UIDoorPanel>();
     UIManager::Register<UIDeadPanel>();
     UIManager::Register<UIRunGamePanel>();

@@ -14,6 +14,7 @@
 #include "src/platform/ads/GromoreAds.h"
 #include "src/platform/bridge/BridgeInfo.h"
 #include "src/platform/bridge/BridgeVantro.h"
+#include "src/platform/bridge/PlatformLinks.h"
 #include "src/platform/desktop/DesktopAnalytics.h"
 #include "src/platform/desktop/DesktopAntiAddiction.h"
 #include "src/platform/desktop/DesktopRewardVideoSdk.h"
@@ -63,6 +64,10 @@ void InstallPlatform(const InstallOptions& options) {
     // The home screen's login gate: channel login, anti-addiction check, logout.
     Qel::MainContainer::AddRegistration([](Qel::MainContainer& c) {
         c.RegisterInstance<Qel::IPlatformAccount>(std::make_shared<PlatformAccount>());
+    });
+    // The settings screen's links and window mode.
+    Qel::MainContainer::AddRegistration([](Qel::MainContainer& c) {
+        c.RegisterInstance<Qel::IPlatformLinks>(std::make_shared<PlatformLinks>());
     });
 
     auto& hooks = Qel::StartupHooks::Get();

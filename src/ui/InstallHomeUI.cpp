@@ -5,6 +5,8 @@
 #include "src/ui/chapter/UIChapterDescPanel.h"
 #include "src/ui/chapter/UIChapterListPanel.h"
 #include "src/ui/home/UIHomePanel.h"
+#include "src/ui/jump/UIJumpReadPanel.h"
+#include "src/ui/note/UINotePanel.h"
 
 namespace Qel {
 
@@ -12,6 +14,8 @@ void InstallHomeUI() {
     UIManager::Register<UIHomePanel>();
     UIManager::Register<UIChapterListPanel>();
     UIManager::Register<UIChapterDescPanel>();
+    UIManager::Register<UIJumpReadPanel>();
+    UIManager::Register<UINotePanel>();
 }
 
 }  // namespace Qel

@@ -13,6 +13,10 @@
 #include "src/ui/popups/UIPopupExit.h"
 #include "src/ui/popups/UIToast.h"
 #include "src/ui/res/PanelResLoader.h"
+#include "src/ui/settings/UIEscPanel.h"
+#include "src/ui/settings/UIInnerSettingPanel.h"
+#include "src/ui/settings/UIMakerPanel.h"
+#include "src/ui/settings/UISettingPanel.h"
 
 namespace Qel {
 
@@ -23,6 +27,10 @@ void InstallShellUI() {
     UIManager::Register<UIMaskPanel>();
     UIManager::Register<UIGuidePanel>();
     UIManager::Register<UITransitionPanel>();
+    UIManager::Register<UISettingPanel>();
+    UIManager::Register<UIMakerPanel>();
+    UIManager::Register<UIEscPanel>();
+    UIManager::Register<UIInnerSettingPanel>();
     IToastService::Install(std::make_shared<UIToast::Service>());
     IPanelResLoader::InstallFactory([] { return std::make_unique<PanelResLoader>(); });
 }

@@ -36,7 +36,7 @@ def make(row, root):
             c.save_png(out, alpha=True)
         else:
             pictures.PICTURES[recipe](c, rng)
-            c.save_png(out, alpha=recipe in ("wink", "guide_panorama", "guide_door", "guide_wood")
+            c.save_png(out, alpha=recipe in ("wink", "guide_panorama", "guide_door", "guide_wood", "wood_turn")
                        or recipe.startswith("icon_"))
     elif kind == "sound":
         audio.save(sounds.SOUNDS[recipe](rng), out)
@@ -49,6 +49,10 @@ def make(row, root):
         line, _, pinyin = recipe.partition("=")
         audio.speak(pinyin or line, out, voice="cmn-latn-pinyin+m3" if pinyin else "cmn", speed=170,
                     post=lambda s: audio.reverb(s, 0.25))
+    elif kind == "text":
+        # The recipe's lines, split at "/".
+        with open(out, "w", encoding="utf-8") as f:
+            f.write("".join(line + "\n" for line in recipe.split("/")))
     else:
         raise SystemExit("unknown kind " + kind)
     return out

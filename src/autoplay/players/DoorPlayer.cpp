@@ -1,6 +1,5 @@
 // The door walk played as a player would: the flashlight back on whenever it went out (a
 // tap on it), otherwise one slide upwards of about a second, which walks three steps.
-#include "src/autoplay/players/DoorPlayer.h"
 
 #include <vector>
 

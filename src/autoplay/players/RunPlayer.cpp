@@ -3,7 +3,6 @@
 // stage two times the monitor's dot over its first segment, then presses at each
 // abnormal beat's start and holds for the beat's time; at the end the cabinet is opened
 // just after the roaming ghost moved out of sight.
-#include "src/autoplay/players/RunPlayer.h"
 
 #include <cmath>
 #include <map>

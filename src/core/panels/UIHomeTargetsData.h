@@ -9,7 +9,7 @@ namespace Qel {
 class UINotePanelData : public Eng::UIPanelData {
 public:
     static constexpr const char* PanelName = "UINotePanel";  // the panel it opens
-    bool ShowRole = false;                                   // open on the roles page
+    bool ShowRole = true;                                    // open on the roles page (else the archive)
     bool FromHome = false;                                   // opened from the home screen
 };
 

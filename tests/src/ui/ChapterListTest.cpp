@@ -85,14 +85,14 @@ TEST_F(ChapterListTest, DemoListShowsItsThreeMainChaptersWithTheOpenedOneLit) {
 
     // The opened card slides the flowchart element in; its back button takes it away.
     ASSERT_TRUE(Tap(cards[0]->mBtnThis->node()));
-    Step();
+    RunFor(0.5f);  // the slide; the back button shows at its end
     ASSERT_NE(list->ChapterPoint(), nullptr);
     EXPECT_TRUE(list->ChapterPoint()->IsOpen());
     EXPECT_EQ(list->ChapterPoint()->mChapterStruct->chapterid, 1101);
     ASSERT_NE(list->ChapterPoint()->mShowinfo, nullptr);
     EXPECT_EQ(list->ChapterPoint()->mShowinfo->chapterid, 1101);
     ASSERT_TRUE(Tap(list->ChapterPoint()->mBtnPointBack->node()));
-    Step();
+    RunFor(0.5f);  // slides out, then the element is hidden
     EXPECT_FALSE(list->ChapterPoint()->IsOpen());
 
     // The description of the opened chapter opens on its blurred backdrop.

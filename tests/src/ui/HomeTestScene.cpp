@@ -88,7 +88,9 @@ void HomeTestScene::SetUp() {
     mNet = std::make_shared<RecordingService>(std::make_shared<Qel::NetworkService>());
     Qel::MainContainer::Instance().RegisterInstance<Qel::INetworkService>(mNet);
 
-    // The screens the home screen opens by name, as empty templates with stand-in panels.
+    Qel::InstallHomeUI();
+    // The screens the home screen opens by name, as empty templates with stand-in panels
+    // (in place of those the home screens install).
     const fs::path tpl = mRoot / "templates";
     fs::create_directories(tpl);
     for (const std::string& name : mStandIns) {
@@ -98,7 +100,6 @@ void HomeTestScene::SetUp() {
     }
     Eng::TemplateLibrary::Instance().AddFolder(tpl);
     StandInPanel::opened.clear();
-    Qel::InstallHomeUI();
 }
 
 void HomeTestScene::TearDown() {

@@ -222,9 +222,12 @@ TEST(GeneratedAssets, EveryBuiltinNameResolvesToItsFile) {
         }
         EXPECT_EQ(fs::relative(found, repo / "assets").generic_string(), file);
         std::string bytes = Slurp(found);
-        ASSERT_GT(bytes.size(), 100u);
+        // Text lines are short; every other kind is a real picture or clip.
+        ASSERT_GT(bytes.size(), kind == "text" ? 10u : 100u);
         EXPECT_LT(bytes.size(), 1u << 20) << "keep built-in files small";
-        if (kind == "picture") {
+        if (kind == "text") {
+            EXPECT_EQ(bytes.back(), '\n') << "one line each, newline-terminated";
+        } else if (kind == "picture") {
             Size want = ParseSize(detail), got = DecodeSize(bytes);
             EXPECT_EQ(got.w, want.w);
             EXPECT_EQ(got.h, want.h);

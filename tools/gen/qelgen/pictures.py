@@ -271,8 +271,52 @@ def avatar(c, rng, hair=(30, 28, 34), uniform=(38, 40, 58)):
     c.ellipse(W / 2, W * 0.33, W * 0.25, W * 0.14, hair)
 
 
+def wood_scene(c, rng):
+    """The wooden-man game: the corridor the player walks down, the doll's place at its far end."""
+    W, H = c.w, c.h
+    c.rect(0, 0, W, H, P.NEAR_BLACK)
+    vx, vy = W / 2, H * 0.42
+    c.polygon([(0, H), (vx - 220, vy + 120), (vx + 220, vy + 120), (W, H)], P.FLOOR)
+    c.polygon([(0, 0), (vx - 220, vy - 200), (vx - 220, vy + 120), (0, H)], P.WALL_DARK)
+    c.polygon([(W, 0), (vx + 220, vy - 200), (vx + 220, vy + 120), (W, H)], mix(P.WALL_DARK, P.NEAR_BLACK, 0.4))
+    c.rect(vx - 220, vy - 200, vx + 220, vy + 120, mix(P.NEAR_BLACK, P.ACCENT, 0.1))
+    # Floor boards running towards the doll.
+    for k in range(-4, 5):
+        c.line(vx + k * 50, vy + 120, vx + k * 420, H, 3, P.SECONDARY, 0.18)
+    c.glow(vx, vy - 40, 300, 220, P.MOON_DIM, 0.18)
+    c.vignette(0.5)
+
+
+def wood_turn(c, rng):
+    """The doll turning its head: four frames in a row, from its back to its face."""
+    c.buf[:] = bytes((0, 0, 0, 0)) * (c.w * c.h)
+    fw = c.w // 4
+    for f in range(4):
+        x0 = f * fw
+        cx, top = x0 + fw / 2, c.h * 0.12
+        # Dress and arms.
+        c.polygon([(cx - 70, c.h * 0.95), (cx + 70, c.h * 0.95), (cx + 44, c.h * 0.42), (cx - 44, c.h * 0.42)], P.ACCENT)
+        c.rect(cx - 14, c.h * 0.36, cx + 14, c.h * 0.43, P.SKIN_SHADE)
+        # Head: the face shows more with each frame.
+        hy = top + 70
+        c.ellipse(cx, hy, 58, 66, P.SKIN)
+        t = f / 3.0
+        if f < 3:
+            # Hair covers what the turn has not shown yet.
+            shift = 58 * t * 1.6
+            c.ellipse(cx + shift, hy - 6, 62 - 40 * t, 70, (30, 28, 34))
+        else:
+            c.ellipse(cx, hy - 40, 62, 34, (30, 28, 34))
+        if f >= 2:
+            # Eyes that find the player.
+            ex = cx - (20 if f == 2 else 0)
+            c.circle(ex - 20, hy + 4, 8, P.ACCENT)
+            c.circle(ex + 20, hy + 4, 8, P.ACCENT)
+            c.line(ex - 16, hy + 34, ex + 16, hy + 34, 4, P.NEAR_BLACK)
+
+
 PICTURES = {f.__name__: f for f in (wink, guide_panorama, guide_door, guide_wood, splash_studio, splash_title, splash_corridor,
                                      icon_note, icon_flashlight, icon_photo, icon_phone, icon_candle, icon_doll,
-                                     avatar)}
+                                     avatar, wood_scene, wood_turn)}
 PICTURES["icon_key"] = icon_key_fixed
 PICTURES["icon_lock"] = icon_lock_fixed

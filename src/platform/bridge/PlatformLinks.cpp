@@ -1,0 +1,33 @@
+// Platform::PlatformLinks: forwarding to the bridge and the PC start-up.
+#include "src/platform/bridge/PlatformLinks.h"
+
+#include "engine/core/Platform.h"
+#include "src/platform/bridge/Bridge.h"
+#include "src/platform/startup/InitPCPlatform.h"
+
+namespace Platform {
+
+void PlatformLinks::OpenBrowseUrl(const std::string& url) {
+    Bridge::OpenBrowseUrl(url);
+}
+
+bool PlatformLinks::OpenQQGroup(const std::string& key, const std::string& uin) {
+    return Bridge::OpenQQGroup(key.c_str(), uin.c_str());
+}
+
+bool PlatformLinks::OpenDeepLink(const std::string& url) {
+    // An empty link (no store app configured) cannot be opened; the caller falls back.
+    if (url.empty()) return false;
+    Eng::Platform::Get()->OpenURL(url);
+    return true;
+}
+
+void PlatformLinks::OpenScore(const std::string& url) {
+    Bridge::OpenScore(url);
+}
+
+void PlatformLinks::ChangeWindow(bool isWindow) {
+    Common::Platform::InitPCPlatform::ChangeWindow(isWindow);
+}
+
+}  // namespace Platform
