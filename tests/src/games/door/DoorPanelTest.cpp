@@ -219,9 +219,11 @@ TEST_F(DoorPanelTest, FirstDoorShowsTheGuideOnceThenTheWalkingTip) {
 
 TEST_F(DoorPanelTest, TheFiftiethDeathUnlocksTheAchievementOnce) {
     Qel::SPUtils::SetInt(Qel::UIDeadPanel::SP_DEAD, 48);
-    for (int i = 0; i < 3; ++i) {
+    const size_t expected[] = {0, 1, 1};  // after the 49th, 50th and 51st deaths
+    for (size_t sent : expected) {
         Qel::UIDeadPanel::ShowDead();
         Step(2);
+        EXPECT_EQ(mAchievements.size(), sent);
     }
     EXPECT_EQ(mAchievements, std::vector<std::string>{Qel::UIDeadPanel::DEAD_ACH});
     EXPECT_EQ(Qel::SPUtils::GetInt(Qel::UIDeadPanel::SP_DEAD), 51);
