@@ -3,6 +3,10 @@
 // retry, the door opening, the door kinds without a scene, and the death counter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/core/Random.h"
+
 #include "engine/gfx/AlphaMask.h"
 #include "engine/media/SkeletonGraphic.h"
 #include "engine/scene/Node.h"
@@ -79,6 +83,40 @@ TEST_F(DoorPanelTest, StepsComeOnlyWithMovementAtMostOneEveryHalfSecond) {
     EXPECT_GE(Steps(panel), 4);
     EXPECT_LE(Steps(panel), 5);
     Release(p);
+}
+
+TEST_F(DoorPanelTest, TheFirstStepStartsTheBlackoutTwoToFourSecondsLaterAfterAFlicker) {
+    for (uint64_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        Eng::Random::Seed(seed);
+        auto* panel = OpenDoor();
+        Press({0, -300});
+        MoveTo({0, -190});  // the first step
+        Release({0, -190});
+        RunFor(1.95f);
+        EXPECT_TRUE(panel->mTgFlashLight->IsOn()) << "not before 2 s";
+        float alphaMin = 1;
+        bool off = false;
+        for (int i = 0; i < 60 * 3 && !off; ++i) {
+            Step();
+            alphaMin = std::min(alphaMin, panel->mLightBack->alpha);
+            off = !panel->mTgFlashLight->IsOn();
+        }
+        EXPECT_TRUE(off) << "by 4.1 s and the flicker";
+        EXPECT_FLOAT_EQ(alphaMin, 0.0f) << "the flicker went dark before the light went out";
+        Qel::UIManager::Close(UIDoorPanel::Name);
+        Step(2);
+    }
+}
+
+TEST_F(DoorPanelTest, TheFlashlightFollowsTheFingerATenthAsFarAndComesBack) {
+    auto* panel = OpenDoor();
+    const float rest = panel->mTgFlashLight->node()->Transform().LocalPosition().x;
+    Press({0, -200});
+    MoveTo({300, -200});
+    EXPECT_NEAR(panel->mTgFlashLight->node()->Transform().LocalPosition().x, rest + 30, 0.01f);
+    Release({300, -200});
+    EXPECT_FLOAT_EQ(panel->mTgFlashLight->node()->Transform().LocalPosition().x, rest);
 }
 
 TEST_F(DoorPanelTest, TheFirstLightNeedsFiveSwingsAndLaterOnesThreeToFive) {
