@@ -55,6 +55,7 @@ struct Sweep {
     float T = -1;             // seconds of one plain segment
     int beatsHeld = 0;        // abnormal beats pressed in this sweep
     Eng::Vec2 ghostAt;        // where the roaming ghost stood at the last look
+    bool ghostSeen = false;   // ghostAt holds a look
 };
 std::map<const Eng::Node*, Sweep>& Sweeps() {
     static std::map<const Eng::Node*, Sweep> sweeps;
@@ -112,8 +113,10 @@ bool OpenCabinet(AutoplayInput& input, Eng::Node* root, Eng::Node* button) {
     Sweep& s = Sweeps()[root];
     if (!ghost || !Shown(ghost)) return input.Tap(button);
     const Eng::Vec2 at = ghost->Transform().AnchoredPosition();
-    const bool moved = at.x != s.ghostAt.x || at.y != s.ghostAt.y;
+    // The first look cannot tell how long it has stood there.
+    const bool moved = s.ghostSeen && (at.x != s.ghostAt.x || at.y != s.ghostAt.y);
     s.ghostAt = at;
+    s.ghostSeen = true;
     // Just after it moved out of sight it stays there for two seconds.
     if (moved && std::fabs(at.x) >= root->Transform().Size().x / 2) return input.Tap(button);
     return false;
