@@ -42,12 +42,6 @@ const char* const FLICKER_COLORS[] = {"#444444", "#777777", "#FFB4B4", "#B37272"
 constexpr int ROAM_POSITIONS = 10;
 constexpr float GHOST_SCALE_NEAR = 1.8f;
 
-Eng::Color Hex(const char* hex) {
-    auto nibble = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-    auto byte = [&](int i) { return (nibble(hex[i]) * 16 + nibble(hex[i + 1])) / 255.0f; };
-    return Eng::Color{byte(1), byte(3), byte(5), 1};
-}
-
 // The ghost's node as a tween target.
 Eng::TweenPtr MoveTo(Eng::Ref<Eng::Node> n, Eng::Vec2 to, float t) {
     return Eng::Tween::To([n] { return n ? n->Transform().AnchoredPosition() : Eng::Vec2{}; },
@@ -134,7 +128,8 @@ void UIRunGamePanel::StartFlicker() {
             co_await Eng::Wait(Eng::Random::Range(0.1f, 0.2f));
             UIRunGamePanel* p = self.Get();
             if (!p) co_return;
-            const Eng::Color c = Hex(FLICKER_COLORS[Eng::Random::Range(0, 3)]);
+            const Eng::Color c =
+                Eng::Color::ParseOr(FLICKER_COLORS[Eng::Random::Range(0, 3)], Eng::Color{1, 1, 1, 1});
             if (p->mIvBack) p->mIvBack->SetColor(c);
             if (p->mGhost) p->mGhost->SetColor(Eng::Color{c.r, c.g, c.b, p->mGhost->color.a});
         }
