@@ -28,6 +28,8 @@ void RegisterPanelPlayer(std::string panelName, PanelPlayer player) {
 }
 
 void RegisterPhonePlayers();  // players/PhonePlayer.cpp
+void RegisterDoorPlayers();   // players/DoorPlayer.cpp
+void RegisterRunPlayers();    // players/RunPlayer.cpp
 
 void InstallPanelPlayers() {
     static bool installed = false;
@@ -35,6 +37,8 @@ void InstallPanelPlayers() {
     installed = true;
     // One line per players/ file.
     RegisterPhonePlayers();
+    RegisterDoorPlayers();
+    RegisterRunPlayers();
     RegisterClearPassPlayers();
     RegisterPuzzlePlayers();
     RegisterPanoramaPlayers();

@@ -2,18 +2,18 @@
 #include "src/games/InstallGames.h"
 
 #include "src/core/UIManager.h"
+#include "src/games/door/UIDeadPanel.h"
+#include "src/games/door/UIDoorPanel.h"
 #include "src/games/phone/UIPhonePanel.h"
-#include "src/games/chess/UIChessPanel.h"
-#include "src/games/jigsaw/UIJigsawPanel.h"
-#include "src/games/wood/UIWood123Panel.h"
+#include "src/games/run/UIRunGamePanel.h"
 
 namespace Qel {
 
 void InstallGames() {
     UIManager::Register<UIPhonePanel>();
-    UIManager::Register<UIJigsawPanel>();
-    UIManager::Register<UIChessPanel>();
-    UIManager::Register<UIWood123Panel>();
+    UIManager::Register<UIDoorPanel>();
+    UIManager::Register<UIDeadPanel>();
+    UIManager::Register<UIRunGamePanel>();
 }
 
 }  // namespace Qel

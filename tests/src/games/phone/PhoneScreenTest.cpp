@@ -15,9 +15,11 @@
 #include "server/GameServer.h"
 #include "src/autoplay/Autoplayer.h"
 #include "src/core/Constant.h"
+#include "src/core/EventUI.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/GlobalPath.h"
 #include "src/core/MainContainer.h"
+#include "src/core/MsgCenter.h"
 #include "src/core/UIManager.h"
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/JUserInfo.h"
@@ -171,6 +173,15 @@ protected:
                 RunUntil([&] { return Options().empty(); }, 2.0f);
                 continue;
             }
+            // The door walk and the escape run on the way have tests of their own: left
+            // at once, as a won game leaves (reading goes on, the panel closes), with the
+            // door walk's first-time guide.
+            for (const char* game : {"UIDoorPanel", "UIRunGamePanel"})
+                if (UIManager::IsOpen(game)) {
+                    MsgCenter::Instance().SendMsg(EventUI::UINextCont);
+                    UIManager::Close(game);
+                    UIManager::Close("UIGuidePanel");
+                }
             // A tap on the story, unless the phone took the screen meanwhile (its backdrop
             // would catch the tap).
             RunFor(0.25f);
