@@ -184,10 +184,9 @@ void PanoramaGameRoot::OpenPuzzle(const PropPtr& prop) {
             auto d = std::make_shared<UIChessPanelData>();
             d->PicSounds = ext.picsounds;
             d->ActionDone = [self, prop] {
-                if (auto* root = self.Get()) {
-                    root->PassFinish(prop);
-                    root->CheckFinishAddProp(prop);
-                }
+                if (auto* root = self.Get()) root->PassFinish(prop);
+                // Leaving (finishLeave) may have taken the root away.
+                if (auto* root = self.Get()) root->CheckFinishAddProp(prop);
             };
             name = UIChessPanelData::PanelName;
             data = d;
