@@ -51,6 +51,8 @@ public:
     virtual void Note(const std::string& kind, std::vector<std::string> fields) = 0;
     // Game seconds the panel has been open.
     virtual float PanelAge() const = 0;
+    // The story lines read so far in this run (the transcript's "line" texts), oldest first.
+    virtual const std::vector<std::string>& LinesRead() const = 0;
 };
 
 using PanelPlayer = std::function<bool(AutoplayInput& input, Eng::Node* panelRoot)>;

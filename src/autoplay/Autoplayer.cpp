@@ -262,6 +262,7 @@ void Autoplayer::TrackReading() {
             if (auto* name = nameNode->GetComponent<Eng::Text>(); name && !name->GetText().empty())
                 who = Transcript::StripMarkup(name->GetText());
         mTranscript.Write("line", {who, "|", line});
+        mLinesRead.push_back(line);
     }
 }
 

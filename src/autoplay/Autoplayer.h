@@ -74,6 +74,7 @@ private:
     size_t Choose(const std::vector<std::string>& options) override;
     void Note(const std::string& kind, std::vector<std::string> fields) override;
     float PanelAge() const override;
+    const std::vector<std::string>& LinesRead() const override { return mLinesRead; }
 
     void OnFrame();
     bool StepGesture();
@@ -91,17 +92,18 @@ private:
     Eng::App& mApp;
     AutoplayOptions mOptions;
     Transcript& mTranscript;
-    int mHook = 0;                    // the frame hook
-    eState mState = eState::Playing;  // how the run stands
-    std::string mMessage;             // why it ended
-    std::vector<OpenPanel> mPanels;   // open panels, back to front (common, then popup)
-    float mLastProgress = 0;          // game time of the last progress
-    int mLinesSeen = 0;               // transcript lines at the last look
-    float mNextActAt = 0;             // game time the next input may be sent
-    bool mActed = false;              // an input was sent since the last look
-    std::string mSignatureAtAct;      // the screen when it was sent
-    std::string mLastLine;            // the reading screen's last line written
-    bool mRegistered = false;         // the fresh account's registration was sent
+    int mHook = 0;                        // the frame hook
+    eState mState = eState::Playing;      // how the run stands
+    std::string mMessage;                 // why it ended
+    std::vector<OpenPanel> mPanels;       // open panels, back to front (common, then popup)
+    float mLastProgress = 0;              // game time of the last progress
+    int mLinesSeen = 0;                   // transcript lines at the last look
+    float mNextActAt = 0;                 // game time the next input may be sent
+    bool mActed = false;                  // an input was sent since the last look
+    std::string mSignatureAtAct;          // the screen when it was sent
+    std::string mLastLine;                // the reading screen's last line written
+    std::vector<std::string> mLinesRead;  // every line written, oldest first
+    bool mRegistered = false;             // the fresh account's registration was sent
     // Toasts shown again (the periodic save's) are written but are no progress.
     std::set<std::string> mToastsSeen;  // every toast text shown so far
     int mRepeatLines = 0;               // lines written for repeated toasts

@@ -105,6 +105,11 @@ TEST(AutoplayEndings, TheMainLineReadsAsItsGoldenTranscript) {
     const std::string golden = ReadAll(REPO / "tests" / "fixtures" / "transcripts" / "demo-main-line.txt");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(StoryLines(ReadAll(transcript)), golden);
+    // The classroom's code lock is opened on the way with the date the story told before
+    // (its prompt gives no code), and its key goes to the toolbar.
+    const std::string all = ReadAll(transcript);
+    EXPECT_NE(all.find("\nopen UIPassPanel\ncode 1217\n"), std::string::npos);
+    EXPECT_NE(all.find("\ntoast 已收集 后门钥匙 到工具栏\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The clear puzzle is rubbed left and right across its picture until the screen says it
-// is clear, then closed; the pass puzzle gets the first code that the texts on the screen
-// suggest (a run of digits or a date of the right length), and is closed when none does
-// or a try was wrong. Both give up and close after a while, so the story goes on.
+// is clear, then closed; the pass puzzle gets the first code that the texts on the screen,
+// or else the story's lines read before, suggest (a run of digits or a date of the right
+// length), and is closed when none does or a try was wrong. Both give up and close after a while, so the
+// story goes on.
 #include "src/autoplay/players/ClearPassPlayer.h"
 
 #include <cctype>
@@ -102,11 +103,14 @@ bool PlayPass(AutoplayInput& input, Eng::Node* root) {
     // A wrong try stays in the field; a player without another idea leaves the lock.
     if (!field->GetText().empty() || cells == 0 || input.PanelAge() > GIVE_UP_AFTER)
         return input.TapFirst(root, {"mBtnClose"});
-    // The prompt first, then whatever else the screen holds.
+    // The prompt first, then whatever else the screen holds, then what the story told
+    // before, the latest first.
     std::vector<std::string> texts = ShownTexts(root);
     Eng::Node* top = root;
     while (top->Parent()) top = top->Parent();
     CollectTexts(top, texts);
+    const std::vector<std::string>& read = input.LinesRead();
+    texts.insert(texts.end(), read.rbegin(), read.rend());
     const auto codes = CodeCandidates(texts, cells);
     if (codes.empty()) return input.TapFirst(root, {"mBtnClose"});
     input.Note("code", {codes.front()});

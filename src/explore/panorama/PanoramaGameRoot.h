@@ -132,6 +132,7 @@ public:
     void PlatMergePropSucSound();
     // Opens the prop panel for `propInfo` (collecting when `canCollect`).
     void OpenPropPanel(const PropPtr& propInfo, bool canCollect);
+    void OpenPuzzle(const PropPtr& prop);  // Chess, Jigsaw, Clear, Password
 
     // The hint marker's sprite sheet (a widening ring), made once.
     static std::shared_ptr<Eng::Texture> MarkerTexture();

@@ -19,6 +19,10 @@
 #include "src/core/JLog.h"
 #include "src/core/QelUtils.h"
 #include "src/core/UIManager.h"
+#include "src/core/panels/UIChessPanelData.h"
+#include "src/core/panels/UIClearPanelData.h"
+#include "src/core/panels/UIJigsawPanelData.h"
+#include "src/core/panels/UIPassPanelData.h"
 #include "src/core/panels/UIPropPanelData.h"
 #include "src/core/shell/ShellUI.h"
 #include "src/data/JPanoramaInfo.h"
@@ -29,6 +33,7 @@
 #include "src/res/framework/BuiltinRes.h"
 #include "src/res/framework/Res.h"
 #include "src/res/framework/ResLoader.h"
+#include "src/res/media/QelAudio.h"
 #include "src/res/media/QelAudioUtils.h"
 
 namespace Qel {
@@ -147,8 +152,7 @@ void PanoramaGameRoot::DoPropType(const PropPtr& prop) {
         case ePanoramaPropType::Jigsaw:
         case ePanoramaPropType::Clear:
         case ePanoramaPropType::Password:
-            // The puzzle panels are not part of this build: the click is logged and nothing follows.
-            JLog::W("谜题面板不可用，类型：" + TypeName(prop->type) + "，道具：" + Id(prop), TAG);
+            OpenPuzzle(prop);
             break;
         case ePanoramaPropType::ChangeScene:
             JLog::I("切换全景:" + std::to_string(ext.sceneid), TAG);
@@ -164,6 +168,71 @@ void PanoramaGameRoot::DoPropType(const PropPtr& prop) {
             JLog::E("未识别的全景类型：" + TypeName(prop->type), TAG);
             break;
     }
+}
+
+// The puzzle panels live in other folders; they are opened by their registered names with
+// the data records of src/core/panels, and each calls ActionDone by its own rule (the
+// jigsaw when solved or skipped, the clear puzzle when closed sharp, the chess pictures
+// when closed, the code lock on the right code). The follow-up runs every time it is called.
+void PanoramaGameRoot::OpenPuzzle(const PropPtr& prop) {
+    const JPanoramaPropExt& ext = prop->Ext();
+    Eng::Ref<PanoramaGameRoot> self(this);
+    std::shared_ptr<Eng::UIPanelData> data;
+    std::string_view name;
+    switch (prop->type) {
+        case ePanoramaPropType::Chess: {
+            auto d = std::make_shared<UIChessPanelData>();
+            d->PicSounds = ext.picsounds;
+            d->ActionDone = [self, prop] {
+                if (auto* root = self.Get()) root->PassFinish(prop);
+                // Leaving (finishLeave) may have taken the root away.
+                if (auto* root = self.Get()) root->CheckFinishAddProp(prop);
+            };
+            name = UIChessPanelData::PanelName;
+            data = d;
+            break;
+        }
+        case ePanoramaPropType::Jigsaw: {
+            auto d = std::make_shared<UIJigsawPanelData>();
+            d->PicSounds = ext.picsounds;
+            d->ActionDone = [self, prop] {
+                if (auto* root = self.Get()) root->PassFinish(prop);
+            };
+            name = UIJigsawPanelData::PanelName;
+            data = d;
+            break;
+        }
+        case ePanoramaPropType::Clear: {
+            auto d = std::make_shared<UIClearPanelData>();
+            d->PicUrl = prop->showimg;
+            d->ActionDone = [self, prop] {
+                if (auto* root = self.Get()) root->PassFinish(prop);
+            };
+            name = UIClearPanelData::PanelName;
+            data = d;
+            break;
+        }
+        case ePanoramaPropType::Password: {
+            auto d = std::make_shared<UIPassPanelData>();
+            d->Password = ext.pass;
+            d->PasswordTip = ext.passtip;
+            d->ActionDone = [self, prop] {
+                auto* root = self.Get();
+                if (!root) return;
+                if (prop->Ext().passUnDel != 1) root->RemoveSceneProp(prop->proid);
+                QelAudio::Instance().PlayResSound(QelAudio::PasswordRight);
+                root->CheckFinishAddProp(prop);
+                root->PassFinish(prop);
+            };
+            name = UIPassPanelData::PanelName;
+            data = d;
+            break;
+        }
+        default:
+            return;
+    }
+    if (!UIManager::Open(name, data))
+        JLog::E("谜题面板打开失败：" + std::string(name) + "，道具：" + Id(prop), TAG);
 }
 
 // [SECTION] Placing, moving, finishing

@@ -5,6 +5,8 @@
 #include "engine/scene/template/TemplateLibrary.h"
 #include "src/core/GlobalGameData.h"
 #include "src/core/JLog.h"
+#include "src/core/UIManager.h"
+#include "src/core/panels/UIPropPanelData.h"
 #include "src/ui/note/ItemBookProp.h"
 
 namespace Qel {
@@ -41,7 +43,12 @@ void NotePropPageBack::ShowPropList(const std::vector<std::shared_ptr<JPanoramaP
 }
 
 void NotePropPageBack::OnPropClickAction(std::shared_ptr<JPanoramaPropInfo> info) {
-    if (onPropClick) onPropClick(std::move(info));
+    if (!info) return;
+    // The panel lives with the exploration; it is opened by its registered name.
+    auto data = std::make_shared<UIPropPanelData>();
+    data->propInfo = std::move(info);
+    if (!UIManager::Open(UIPropPanelData::PanelName, data))
+        JLog::E(std::string("档案道具面板打开失败：") + UIPropPanelData::PanelName, TAG);
 }
 
 }  // namespace Qel

@@ -27,10 +27,9 @@ public:
     // entry's id is looked up in the story data (unknown ids are locked slots too).
     void ShowPropList(const std::vector<std::shared_ptr<JPanoramaPropInfo>>& firstList,
                       const std::string& itemObj, ResLoader* loader);
-    // A collected prop's slot was clicked.
+    // A collected prop's slot was clicked: the prop panel shows its picture and text,
+    // without archiving it again.
     void OnPropClickAction(std::shared_ptr<JPanoramaPropInfo> info);
-    // Called with the record when a collected prop's slot is clicked (the notebook sets it).
-    std::function<void(std::shared_ptr<JPanoramaPropInfo>)> onPropClick;
 };
 
 }  // namespace Qel

@@ -237,9 +237,9 @@ TEST_F(PanoramaRootTest, NoCollectedToastWhileThePropPanelIsOpen) {
 TEST_F(PanoramaRootTest, APuzzleWithFinishLeaveLeavesWithoutTheLeaveChecks) {
     ASSERT_NE(OpenScene(1501), nullptr);
     CloseGuide();
-    // The puzzle panels are not in this build: its click only logs.
+    // This program installs no jigsaw screen: the click says so and nothing follows.
     ASSERT_TRUE(ClickProp(43));
-    EXPECT_TRUE(Logged("谜题面板不可用"));
+    EXPECT_TRUE(Logged("谜题面板打开失败：UIJigsawPanel"));
     EXPECT_EQ(mFinished, 0);
     // Solved: out at once, although 19 is not revealed and 1603 not archived.
     Root()->PassFinish(Root()->FindPropInfoById(43));
