@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/SdlPlatform.h"
 #include "engine/core/Platform.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/KeyValueStore.h"
@@ -59,6 +60,8 @@ protected:
         if (!GlobalGameData::TempData()) GlobalGameData::SetTempData(std::make_shared<JTempData>());
     }
     void TearDown() override {
+        UISettingPanel::StoreLink = BuildSettings::STORE_DEEP_LINK;
+        Eng::Platform::Set(nullptr);
         MsgCenter::Instance().Reset();
         ReadTestScene::TearDown();
     }
@@ -196,6 +199,28 @@ TEST_F(SettingsTest, RatingWithoutAStoreLinkFallsBackToTheBridgesRatingPage) {
     // The desktop bridge opens its rating page with the empty argument it was given.
     EXPECT_EQ(LastUrl(), "");
     EXPECT_FALSE(Logged("不能打开商店"));
+}
+
+TEST_F(SettingsTest, RatingFallsBackToTheBridgesRatingPageWhenTheStoreLinkIsNotOpened) {
+    // The desktop's own link opener, which refuses schemes it does not know.
+    Eng::Platform::Set(std::make_shared<Eng::SdlPlatform>(nullptr));
+    struct Case {
+        const char* storeLink;
+        bool platformOpens;   // the opener hands it on (only checked, never launched here)
+        const char* lastUrl;  // what the platform was asked to open last
+    } cases[] = {{"file:///etc/passwd", false, ""},
+                 {"javascript:alert(1)", false, ""},
+                 {"market://details?id=qel", true, "market://details?id=qel"}};
+    auto* panel = OpenSettings();
+    for (const Case& c : cases) {
+        // A link that would be opened is checked on the headless services, so nothing launches.
+        if (c.platformOpens) Eng::Platform::Set(nullptr);
+        UISettingPanel::StoreLink = c.storeLink;
+        const int fallbacks = CountLogged("改用评分页");
+        ASSERT_TRUE(Tap(panel->mBtnScore->node()));
+        EXPECT_EQ(LastUrl(), c.lastUrl) << c.storeLink;
+        EXPECT_EQ(CountLogged("改用评分页") - fallbacks, c.platformOpens ? 0 : 1) << c.storeLink;
+    }
 }
 
 TEST_F(SettingsTest, TheQrCodeComesFromTheWebAndAFailedLoadKeepsTheTemplate) {
