@@ -55,31 +55,20 @@ std::string SdlPlatform::GetClipboard() const {
     return PlatformServices::GetClipboard();
 }
 
-bool SdlPlatform::IsOpenableURL(const std::string& url) {
-    static const char* const SCHEMES[] = {"http", "https",  "mailto", "market", "itms-apps", "weixin",
-                                          "mqq",  "mqqapi", "mqqwpa", "taptap", "steam"};
-    for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7F) return false;
-    const size_t colon = url.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    for (const char* s : SCHEMES)
-        if (scheme == s) return true;
-    return false;
-}
-
-void SdlPlatform::OpenURL(std::string url) {
+bool SdlPlatform::OpenURL(std::string url) {
     {
         std::lock_guard lock(mMutex);
         mLastURL = url;
     }
     if (!IsOpenableURL(url)) {
         Log::Warn("[app] refused to open a link with an unsupported scheme: " + url.substr(0, 200));
-        return;
+        return false;
     }
-    if (SDL_OpenURL(url.c_str()) != 0) Log::Warn(std::string("[app] cannot open link: ") + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        Log::Warn(std::string("[app] cannot open link: ") + SDL_GetError());
+        return false;
+    }
+    return true;
 }
 
 void SdlPlatform::SetResolution(int width, int height, bool fullScreen) {

@@ -23,13 +23,11 @@ public:
     std::string GetClipboard() const override;
     // Only web, mail and app-store/app links are opened; other schemes (file:,
     // javascript:, ...) are refused with a log line, since links come from content.
-    void OpenURL(std::string url) override;
+    // False when refused or when SDL could not hand the link to the desktop.
+    bool OpenURL(std::string url) override;
     std::string OSName() const override;
     // Leaves or enters full screen (SDL's desktop full-screen window) and sizes the window.
     void SetResolution(int width, int height, bool fullScreen) override;
-
-    // True when `url` has a scheme OpenURL passes on.
-    static bool IsOpenableURL(const std::string& url);
 
     // The IME composition in progress (UTF-8) and the cursor in it, in UTF-16
     // units; empty when nothing is being composed. Input fields draw it.

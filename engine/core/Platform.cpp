@@ -1,6 +1,7 @@
 // Headless platform services and the slot holding the installed ones.
 #include "engine/core/Platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <string>
@@ -26,10 +27,31 @@ std::string PlatformServices::GetClipboard() const {
     return mClipboard;
 }
 
-void PlatformServices::OpenURL(std::string url) {
-    Log::Info("platform: open URL " + url);
+bool PlatformServices::OpenURL(std::string url) {
+    const bool openable = IsOpenableURL(url);
+    if (openable) {
+        Log::Info("platform: open URL " + url);
+    } else {
+        Log::Warn("platform: refused to open a link with an unsupported scheme: " + url.substr(0, 200));
+    }
     std::lock_guard lock(mMutex);
     mLastURL = std::move(url);
+    return openable;
+}
+
+bool PlatformServices::IsOpenableURL(const std::string& url) {
+    static const char* const SCHEMES[] = {"http", "https",  "mailto", "market", "itms-apps", "weixin",
+                                          "mqq",  "mqqapi", "mqqwpa", "taptap", "steam"};
+    for (unsigned char c : url)
+        if (c < 0x20 || c == 0x7F) return false;
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    for (const char* s : SCHEMES)
+        if (scheme == s) return true;
+    return false;
 }
 
 std::string PlatformServices::LastOpenedURL() const {

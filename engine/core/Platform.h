@@ -25,9 +25,14 @@ public:
     virtual void SetClipboard(std::string text);
     virtual std::string GetClipboard() const;
 
-    // Headless: logged and remembered (LastOpenedURL), nothing is launched.
-    virtual void OpenURL(std::string url);
+    // Hands `url` to the system's handler; false when it was not opened: a scheme other
+    // than web, mail and app-store/app links (links come from content), or the system
+    // refused it. Headless: logged and remembered (LastOpenedURL), nothing is launched;
+    // the same schemes are refused.
+    virtual bool OpenURL(std::string url);
     std::string LastOpenedURL() const;
+    // True when `url` has a scheme OpenURL passes on.
+    static bool IsOpenableURL(const std::string& url);
 
     // Asks the frame loop to end; it reads QuitRequested() once per frame.
     virtual void Quit() { mQuit = true; }

@@ -42,13 +42,14 @@ std::vector<std::pair<std::string, std::string>> LintedEndings() {
     return endings;
 }
 
-// The story's own lines of a transcript: what was shown, offered and taken, and the ending.
+// The story's own lines of a transcript: what was shown (the reading screen's lines and the
+// phone's chat messages), offered and taken, and the ending.
 std::string StoryLines(const std::string& transcript) {
     std::istringstream in(transcript);
     std::string out, line;
     while (std::getline(in, line))
-        if (line.rfind("line ", 0) == 0 || line.rfind("option ", 0) == 0 || line.rfind("take ", 0) == 0 ||
-            line.rfind("ending ", 0) == 0)
+        if (line.rfind("line ", 0) == 0 || line.rfind("chat ", 0) == 0 || line.rfind("option ", 0) == 0 ||
+            line.rfind("take ", 0) == 0 || line.rfind("ending ", 0) == 0)
             out += line + "\n";
     return out;
 }

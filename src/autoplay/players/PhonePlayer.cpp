@@ -1,9 +1,13 @@
 // The phone screen's player: swipes the lock screen open, taps through the chat with the
 // phone's next button (waiting while a message is typed), and during a call taps on the
-// reading screen behind the phone, where the dialogue goes on.
+// reading screen behind the phone, where the dialogue goes on. Each new chat bubble is
+// written to the transcript as a `chat` line.
 #include "engine/scene/Node.h"
 #include "engine/scene/Rect.h"
+#include "engine/scene/Ref.h"
+#include "engine/ui/Text.h"
 #include "src/autoplay/PanelPlayers.h"
+#include "src/autoplay/Transcript.h"
 
 namespace Qel {
 
@@ -24,7 +28,46 @@ bool SwipeOpen(AutoplayInput& input, Eng::Node* lock) {
     return true;
 }
 
+// The player's own bubbles (the right-hand ones) carry no name on the phone.
+constexpr const char* OWN_BUBBLE = "preitemwechatright";
+constexpr const char* OWN_SPEAKER = "me";
+
+// The bubbles of the conversation shown last, and how many of them were written.
+struct ChatSeen {
+    Eng::Ref<Eng::Node> list;
+    size_t written = 0;
+};
+
+ChatSeen& Seen() {
+    static ChatSeen seen;
+    return seen;
+}
+
+std::string ShownText(Eng::Node* node) {
+    auto* text = node ? node->GetComponent<Eng::Text>() : nullptr;
+    return text ? Transcript::StripMarkup(text->GetText()) : std::string();
+}
+
+// Writes `chat WHO | TEXT` for each bubble added since the last look: WHO is the chat's
+// title (the sender, shown while the bubble arrives) or `me` for the player's own.
+void NoteNewBubbles(AutoplayInput& input, Eng::Node* cont) {
+    Eng::Node* list = FindDeep(cont, "Content");
+    if (!list) return;
+    ChatSeen& seen = Seen();
+    if (seen.list.Get() != list) seen = ChatSeen{Eng::Ref<Eng::Node>(list), 0};
+    const auto& rows = list->Children();
+    for (; seen.written < rows.size(); ++seen.written) {
+        Eng::Node* row = rows[seen.written];
+        const std::string text = ShownText(FindDeep(row, "mTvText"));
+        if (text.empty()) continue;
+        const std::string who =
+            row->TemplateName() == OWN_BUBBLE ? OWN_SPEAKER : ShownText(FindDeep(cont, "mTvName"));
+        input.Note("chat", {who, "|", text});
+    }
+}
+
 bool PlayPhone(AutoplayInput& input, Eng::Node* root) {
+    if (Eng::Node* cont = FindDeep(root, "PanelWechatCont"); Shown(cont)) NoteNewBubbles(input, cont);
     if (input.Busy()) return false;
     if (Eng::Node* lock = FindDeep(root, "PanelLock"); Shown(lock)) return SwipeOpen(input, lock);
     if (Eng::Node* cont = FindDeep(root, "PanelWechatCont"); Shown(cont))

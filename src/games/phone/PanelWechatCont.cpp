@@ -8,6 +8,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/template/TemplateLibrary.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/layout/LayoutGroup.h"
 #include "engine/ui/selectables/Button.h"
 #include "engine/ui/selectables/Scrollbar.h"
 #include "src/core/Constant.h"
@@ -146,8 +147,15 @@ void PanelWechatCont::AddItem(const std::shared_ptr<JConInfo>& conInfo, bool rig
         return;
     }
     auto* item = made.value()->AddComponent<ItemWechaCont>();
-    item->ShowData(conInfo, mLoader);
+    item->ShowData(conInfo, mLoader, RowWidth());
     mItems.push_back(item);
+}
+
+float PanelWechatCont::RowWidth() const {
+    // The list's width inside the margins of its layout, which stretches the rows to it.
+    float width = Content->Transform().GetRect().width;
+    if (auto* group = Content->GetComponent<Eng::LayoutGroup>()) width -= group->padding.Horizontal();
+    return width;
 }
 
 void PanelWechatCont::ScrollToBottom() {

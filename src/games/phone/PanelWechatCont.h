@@ -59,6 +59,7 @@ private:
     void SetMask(bool shown);
     void AddItem(const std::shared_ptr<JConInfo>& conInfo, bool right);
     void ScrollToBottom();
+    float RowWidth() const;              // the width the list gives a bubble's row
     std::shared_ptr<ResLoader> mLoader;  // avatars of the bubbles
     std::vector<ItemWechaCont*> mItems;  // the bubbles
     bool mMaskShown = false;             // this conversation opened the loading mask

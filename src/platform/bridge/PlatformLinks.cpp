@@ -16,10 +16,10 @@ bool PlatformLinks::OpenQQGroup(const std::string& key, const std::string& uin) 
 }
 
 bool PlatformLinks::OpenDeepLink(const std::string& url) {
-    // An empty link (no store app configured) cannot be opened; the caller falls back.
+    // An empty link (no store app configured) or one the platform did not open (a
+    // refused scheme, no handler): the caller falls back.
     if (url.empty()) return false;
-    Eng::Platform::Get()->OpenURL(url);
-    return true;
+    return Eng::Platform::Get()->OpenURL(url);
 }
 
 void PlatformLinks::OpenScore(const std::string& url) {

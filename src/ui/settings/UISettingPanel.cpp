@@ -254,6 +254,8 @@ void UISettingPanel::Bind() {
     }
 }
 
+std::string UISettingPanel::StoreLink = BuildSettings::STORE_DEEP_LINK;
+
 void UISettingPanel::OnScore() {
     JLog::I("分数点击", Name);
     auto links = Links();
@@ -261,7 +263,10 @@ void UISettingPanel::OnScore() {
         JLog::E("没有平台桥，不能打开商店", Name);
         return;
     }
-    if (!links->OpenDeepLink(BuildSettings::STORE_DEEP_LINK)) links->OpenScore("");
+    if (!links->OpenDeepLink(StoreLink)) {
+        JLog::I("商店链接未打开，改用评分页", Name);
+        links->OpenScore("");
+    }
 }
 
 void UISettingPanel::OnLogout() {

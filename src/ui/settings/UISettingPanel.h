@@ -38,6 +38,9 @@ public:
     static constexpr const char* INNER_SETTING_PANEL = "UIInnerSettingPanel";
     static constexpr const char* MAKER_PANEL = "UIMakerPanel";
     static constexpr const char* QR_FAILED = "加载二维码失败";
+    // The store app's page the rating button opens (the build setting; empty or not
+    // opened: the bridge's rating page).
+    static std::string StoreLink;
 
     eShowAniType ShowAniType() const override { return eShowAniType::Fade; }
     float AniInTime() const override { return 0.1f; }

@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/scene/Node.h"
 #include "engine/ui/Text.h"
@@ -24,6 +25,7 @@
 #include "src/data/AesEncryptUtil.h"
 #include "src/data/JUserInfo.h"
 #include "src/data/PackageReader.h"
+#include "src/data/RoleNames.h"
 #include "src/games/InstallGames.h"
 #include "src/games/phone/ItemWechaCont.h"
 #include "src/games/phone/PanelCall.h"
@@ -192,6 +194,15 @@ protected:
         return done();
     }
 
+    // The chat lines of the transcript file `path` so far.
+    static std::string ChatLines(const fs::path& path) {
+        std::ifstream in(path);
+        std::string out;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("chat ", 0) == 0) out += line + "\n";
+        return out;
+    }
+
     std::unique_ptr<Server::GameServer> mServer;  // the game server of the test
 };
 
@@ -298,6 +309,26 @@ TEST_F(PhoneScreenTest, TheAutoplaySwipesTheLockOpenAndTapsThroughTheChatWithInp
     ASSERT_TRUE(RunUntil([&] { return Bubbles() >= 11; }, 90.0f)) << Bubbles();
     EXPECT_EQ(LastBubble(), "林默，你回头看看。");
     EXPECT_EQ(player.State(), Autoplayer::eState::Playing);
+    // Every message is a chat line, in order, with its sender (the player's own: "me").
+    const std::string xiao = "chat " + RoleNames::DisplayName(XIAO) + " | ";
+    const std::string expected =
+        xiao + "你明天复习笔记借我抄一下！！\n" + xiao + "在吗？？\nchat me | 我在学校。\n" + xiao +
+        "这么晚你去学校干嘛？？\n" + xiao + "等等，你是不是在三楼？\nchat me | 你怎么知道？\n" + xiao +
+        "学校群里有人发了张照片，三楼最里面那间教室亮着灯。\n" + xiao +
+        "可那间是堆杂物的啊，根本没有十三班。\n" + xiao + "照片里你旁边还站着一个人。\n" +
+        "chat me | 没有人。\n" + xiao + "林默，你回头看看。\n";
+    ASSERT_TRUE(RunUntil([&] { return ChatLines(mRoot / "t.txt").size() >= expected.size(); }, 5.0f))
+        << ChatLines(mRoot / "t.txt");
+    EXPECT_EQ(ChatLines(mRoot / "t.txt"), expected);
+}
+
+TEST_F(PhoneScreenTest, AChatLineOfTheAutoplayHasTheMessageWithoutItsMarkup) {
+    OpenWith(XIAO, "<color=#FF4040>快跑</color>，<b>别回头</b>！");
+    Transcript transcript;
+    ASSERT_TRUE(transcript.Open((mRoot / "t.txt").string()).ok());
+    Autoplayer player(*app, AutoplayOptions{}, transcript);
+    ASSERT_TRUE(RunUntil([&] { return !ChatLines(mRoot / "t.txt").empty(); }, 5.0f));
+    EXPECT_EQ(ChatLines(mRoot / "t.txt"), "chat " + RoleNames::DisplayName(XIAO) + " | 快跑，别回头！\n");
 }
 
 TEST_F(PhoneScreenTest, ARenamedRoleShowsItsNewNameOnTheBannerAndTheChatTitle) {
@@ -328,6 +359,49 @@ TEST_F(PhoneScreenTest, APlayerMessageOfTwentyCharactersTypesForTwoSecondsThenWa
     RunFor(0.1f);
     EXPECT_EQ(Bubbles(), 1u);
     EXPECT_FALSE(MaskOpen());
+}
+
+TEST_F(PhoneScreenTest, BubblesAreSizedToTheirWrappedTextAndTheListGrowsAndScrollsToTheNewest) {
+    OpenWith(XIAO, "在吗？？");
+    ASSERT_EQ(Bubbles(), 1u);
+    // Three long messages: each wraps over several lines and together they overflow the list.
+    std::string longText;
+    for (int i = 0; i < 9; ++i) longText += "照片里你旁边还站着一个人。";
+    for (int i = 2; i <= 4; ++i) {
+        auto item = Line(i, longText, eConType::Dialogue1);
+        item->roleid = XIAO;
+        item->ShowText = longText;
+        Cont()->ShowData(item);
+        ASSERT_TRUE(RunUntil([&] { return Bubbles() == static_cast<size_t>(i); }, 20.0f)) << i;
+    }
+    RunFor(0.5f);  // the layout and the scroll to the newest
+    Eng::Node* content = Cont()->Content;
+    const float rowWidth = content->Transform().GetRect().width - 24;  // the list's margins
+    const float maxBubble = rowWidth - ItemWechaCont::AVATAR_ROOM;
+    ItemWechaCont* shortItem = Cont()->Items().front();
+    EXPECT_LT(shortItem->Bubble->Transform().GetRect().width, maxBubble / 2)
+        << "a short message, a narrow bubble";
+    float rows = 0;
+    for (ItemWechaCont* item : Cont()->Items()) {
+        Eng::Text* text = item->mTvText;
+        const Eng::Rect shown = text->node()->Transform().GetRect();
+        // Every wrapped line fits the text's rect: nothing is cut off.
+        EXPECT_LE(text->PreferredHeight(), shown.height + 0.5f) << text->GetText();
+        EXPECT_LE(item->Bubble->Transform().GetRect().width, maxBubble + 0.5f);
+        rows += item->node()->Transform().GetRect().height;
+    }
+    ItemWechaCont* last = Cont()->Items().back();
+    EXPECT_NEAR(last->Bubble->Transform().GetRect().width, maxBubble, 0.5f)
+        << "a long message wraps at the maximum";
+    EXPECT_GT(last->mTvText->PreferredHeight(), 3 * last->mTvText->FontSize()) << "several lines";
+    EXPECT_GT(last->node()->Transform().GetRect().height, last->Bubble->Transform().GetRect().height);
+    // The list is as high as its rows, and its end, the newest bubble, is in view.
+    EXPECT_GE(content->Transform().GetRect().height, rows);
+    const Eng::Rect view = content->Parent()->Transform().WorldRect();
+    const Eng::Rect newest = last->node()->Transform().WorldRect();
+    EXPECT_GT(rows, view.height) << "the messages overflow the list";
+    EXPECT_GE(newest.y, view.y - 1.0f) << "the newest bubble's bottom is in view";
+    EXPECT_LE(newest.yMax(), view.yMax() + 1.0f);
 }
 
 TEST_F(PhoneScreenTest, WithoutTheMessageSoundTheChatStillOpensAndTheMissingClipIsLogged) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/app/SdlPlatform.h"
 #include "engine/core/Platform.h"
 #include "engine/gfx/Texture.h"
 #include "engine/io/KeyValueStore.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/images/RawImage.h"
 #include "engine/ui/layout/HorizontalOrVerticalLayoutGroup.h"
 #include "engine/ui/selectables/Button.h"
+#include "engine/ui/selectables/Scrollbar.h"
 #include "engine/ui/selectables/Slider.h"
 #include "engine/ui/selectables/Toggle.h"
 #include "qel_build_settings.h"
@@ -59,6 +61,8 @@ protected:
         if (!GlobalGameData::TempData()) GlobalGameData::SetTempData(std::make_shared<JTempData>());
     }
     void TearDown() override {
+        UISettingPanel::StoreLink = BuildSettings::STORE_DEEP_LINK;
+        Eng::Platform::Set(nullptr);
         MsgCenter::Instance().Reset();
         ReadTestScene::TearDown();
     }
@@ -198,6 +202,28 @@ TEST_F(SettingsTest, RatingWithoutAStoreLinkFallsBackToTheBridgesRatingPage) {
     EXPECT_FALSE(Logged("不能打开商店"));
 }
 
+TEST_F(SettingsTest, RatingFallsBackToTheBridgesRatingPageWhenTheStoreLinkIsNotOpened) {
+    // The desktop's own link opener, which refuses schemes it does not know.
+    Eng::Platform::Set(std::make_shared<Eng::SdlPlatform>(nullptr));
+    struct Case {
+        const char* storeLink;
+        bool platformOpens;   // the opener hands it on (only checked, never launched here)
+        const char* lastUrl;  // what the platform was asked to open last
+    } cases[] = {{"file:///etc/passwd", false, ""},
+                 {"javascript:alert(1)", false, ""},
+                 {"market://details?id=qel", true, "market://details?id=qel"}};
+    auto* panel = OpenSettings();
+    for (const Case& c : cases) {
+        // A link that would be opened is checked on the headless services, so nothing launches.
+        if (c.platformOpens) Eng::Platform::Set(nullptr);
+        UISettingPanel::StoreLink = c.storeLink;
+        const int fallbacks = CountLogged("改用评分页");
+        ASSERT_TRUE(Tap(panel->mBtnScore->node()));
+        EXPECT_EQ(LastUrl(), c.lastUrl) << c.storeLink;
+        EXPECT_EQ(CountLogged("改用评分页") - fallbacks, c.platformOpens ? 0 : 1) << c.storeLink;
+    }
+}
+
 TEST_F(SettingsTest, TheQrCodeComesFromTheWebAndAFailedLoadKeepsTheTemplate) {
     std::ifstream png(std::filesystem::path(QEL_SOURCE_DIR) / "assets" / "guide_door.png", std::ios::binary);
     std::stringstream bytes;
@@ -232,19 +258,74 @@ TEST_F(SettingsTest, LogoutIsARoutedMessageThatLeavesNoUserAndClosesTheSettings)
     MsgCenter::Instance().UnRegisterMsg(&receiver, EventUI::UILogout);
 }
 
-TEST_F(SettingsTest, CreditsOpenAndCloseAndListTheShippedLicences) {
+TEST_F(SettingsTest, CreditsListTheShippedLicencesAndEachOpensItsFullTextInTheScrollingView) {
+    std::filesystem::copy(std::filesystem::path(QEL_SOURCE_DIR) / "assets" / UIMakerPanel::LICENSES_DIR,
+                          mAssets / UIMakerPanel::LICENSES_DIR, std::filesystem::copy_options::recursive);
     auto* panel = OpenSettings();
     ASSERT_TRUE(Tap(panel->mBtnMaker->node()));
     auto* maker = UIManager::GetPanel<UIMakerPanel>();
     ASSERT_NE(maker, nullptr);
     RunFor(0.5f);
-    const std::string credits = TextOf(maker->node(), "Credits");
+    ASSERT_FALSE(maker->Licenses().empty());
+    ASSERT_EQ(maker->LicenseItems().size(), maker->Licenses().size());
+    std::string shown;
+    for (Eng::Node* item : maker->LicenseItems()) shown += TextOf(item, "Label") + "\n";
     for (const char* name :
          {"FFmpeg", "SDL2", "OpenAL Soft", "FreeType", "Noto Sans CJK", "SIL Open Font License"})
-        EXPECT_NE(credits.find(name), std::string::npos) << name;
+        EXPECT_NE(shown.find(name), std::string::npos) << name;
+    // FFmpeg's entry: its copyright file and the full LGPL it refers to, in paragraphs.
+    size_t ffmpeg = 0;
+    while (ffmpeg < maker->Licenses().size() && maker->Licenses()[ffmpeg].name.rfind("FFmpeg", 0) != 0)
+        ++ffmpeg;
+    ASSERT_LT(ffmpeg, maker->Licenses().size());
+    // Scrolled down until the entry is in view, as a player would, and tapped.
+    auto* bar = maker->node()->Find("ScrollbarVer")->GetComponent<Eng::Scrollbar>();
+    bool tapped = false;
+    for (float v = 1.0f; !tapped && v >= -0.01f; v -= 0.05f) {
+        bar->SetValue(v);
+        Step(2);
+        tapped = Tap(maker->LicenseItems()[ffmpeg]);
+    }
+    ASSERT_TRUE(tapped);
+    EXPECT_EQ(maker->ShownLicense(), static_cast<int>(ffmpeg));
+    EXPECT_EQ(maker->mTitle->GetText(), maker->Licenses()[ffmpeg].name);
+    EXPECT_FALSE(maker->LicenseItems().front()->ActiveSelf()) << "the list makes way for the text";
+    std::string text;
+    for (Eng::Node* p : maker->ShownParagraphs()) {
+        auto* t = p->GetComponent<Eng::Text>();
+        EXPECT_LE(t->GetText().size(), UIMakerPanel::PARAGRAPH_BYTES + 200);
+        EXPECT_FALSE(t->Settings().richText) << "licence texts are shown as written";
+        text += t->GetText() + "\n";
+    }
+    EXPECT_GT(maker->ShownParagraphs().size(), 20u);
+    EXPECT_NE(text.find("Upstream-Name: FFmpeg"), std::string::npos);
+    EXPECT_NE(text.find("GNU LESSER GENERAL PUBLIC LICENSE"), std::string::npos);
+    // Back returns to the credits, back again closes the page.
+    RunFor(0.3f);
+    ASSERT_TRUE(Tap(maker->mBtnBack->node()));
+    EXPECT_EQ(maker->ShownLicense(), -1);
+    EXPECT_EQ(maker->mTitle->GetText(), UIMakerPanel::TITLE);
+    EXPECT_TRUE(maker->LicenseItems().front()->ActiveSelf());
+    Step(2);
+    EXPECT_TRUE(maker->ShownParagraphs().empty());
     ASSERT_TRUE(Tap(maker->mBtnBack->node()));
     EXPECT_FALSE(UIManager::IsOpen(UIMakerPanel::Name));
     EXPECT_TRUE(UIManager::IsOpen(UISettingPanel::Name));
+}
+
+TEST_F(SettingsTest, CreditsWithoutTheLicenceListSayTheListCannotBeReadAndStillClose) {
+    auto* panel = OpenSettings();
+    ASSERT_TRUE(Tap(panel->mBtnMaker->node()));
+    auto* maker = UIManager::GetPanel<UIMakerPanel>();
+    ASSERT_NE(maker, nullptr);
+    RunFor(0.5f);
+    EXPECT_TRUE(maker->LicenseItems().empty());
+    ASSERT_EQ(maker->ShownParagraphs().size(), 1u);
+    EXPECT_EQ(maker->ShownParagraphs().front()->GetComponent<Eng::Text>()->GetText(),
+              UIMakerPanel::LIST_MISSING);
+    EXPECT_TRUE(Logged("许可证列表"));
+    ASSERT_TRUE(Tap(maker->mBtnBack->node()));
+    EXPECT_FALSE(UIManager::IsOpen(UIMakerPanel::Name));
 }
 
 TEST_F(SettingsTest, ThreeTapsOnTheVersionOpenTheDeveloperSettings) {
