@@ -105,8 +105,8 @@ PanoramaGameRoot* PanoramaTestScene::OpenScene(int sceneId) {
 }
 
 PanoramaGameRoot* PanoramaTestScene::Root() const {
-    return mRootNode && !mRootNode->IsDestroyPending() ? mRootNode->GetComponent<PanoramaGameRoot>()
-                                                       : nullptr;
+    Eng::Node* node = mRootNode.Get();
+    return node && !node->IsDestroyPending() ? node->GetComponent<PanoramaGameRoot>() : nullptr;
 }
 
 void PanoramaTestScene::SettleScene() {

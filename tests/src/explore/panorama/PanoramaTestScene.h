@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/scene/Ref.h"
 #include "server/GameServer.h"
 #include "tests/src/reading/ReadTestScene.h"
 
@@ -40,7 +41,7 @@ protected:
     bool Toasted(const std::string& text);  // some toast showed `text` since the last call
 
     std::unique_ptr<Qel::Server::GameServer> mServer;  // the game server of the test
-    Eng::Node* mRootNode = nullptr;                    // the instance under the background layer
+    Eng::Ref<Eng::Node> mRootNode;  // the instance under the background layer (null once destroyed)
 };
 
 }  // namespace QelTest
