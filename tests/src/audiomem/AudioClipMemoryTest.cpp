@@ -63,9 +63,19 @@ TEST_F(AudioClipMemoryTest, LongMusicClipPlaysFromItsEncodedBytesAndLoops) {
     EXPECT_EQ(AudioClip::LiveDecodedBytes(), mBaseBytes);
 
     Audio::PlayMusic(clip.value(), true);
-    EXPECT_GT(RenderPeak(30), 0.2f);
+    const float full = RenderPeak(30);
+    EXPECT_GT(full, 0.2f);
     EXPECT_TRUE(Audio::IsMusicPlaying());
     EXPECT_EQ(AudioClip::LiveDecodedBytes(), mBaseBytes);  // no whole-track buffer was made
+    // The fade gain and the music switch apply as to a decoded track.
+    Audio::SetMusicFade(0.5f);
+    RenderPeak(2);
+    EXPECT_NEAR(RenderPeak(30), full / 2, 0.02f);
+    Audio::SetMusicOn(false);
+    RenderPeak(2);
+    EXPECT_LT(RenderPeak(30), 0.01f);
+    Audio::SetMusicOn(true);
+    Audio::SetMusicFade(1);
     // Past the end of the track it starts again.
     RenderPeak(static_cast<int>(seconds * 60));
     EXPECT_GT(RenderPeak(30), 0.2f);
