@@ -330,10 +330,35 @@ void Audio::SetSettings(std::shared_ptr<AudioSettings> settings) {
     ApplyGains();
 }
 
+namespace {
+
+// Streams `reader` on the music channel (device open).
+void StartMusicStream(State& s, std::unique_ptr<SndfileReader> reader, bool loop) {
+    s.musicReader = std::move(reader);
+    s.musicLoop = loop;
+    s.musicReaderDone = false;
+    s.musicStream =
+        Audio::OpenStream(AudioChannel::Music, s.musicReader->Channels(), s.musicReader->SampleRate());
+    RefillMusic(s);
+    s.musicStream->Play();
+}
+
+}  // namespace
+
 void Audio::PlayMusic(std::shared_ptr<AudioClip> clip, bool loop) {
     StopMusic();
     auto& s = S();
     if (!s.device || !clip) return;
+    if (clip->IsStreamed()) {
+        // A long track plays from its encoded bytes, a second ahead.
+        auto reader = clip->OpenReader();
+        if (!reader.ok()) {
+            Log::Error(reader.error());
+            return;
+        }
+        StartMusicStream(s, std::move(reader.value()), loop);
+        return;
+    }
     ALuint buffer = clip->Buffer();
     if (!buffer) return;
     alSourcei(s.musicSource, AL_BUFFER, static_cast<ALint>(buffer));
@@ -352,12 +377,7 @@ Status Audio::PlayMusicFile(const std::filesystem::path& path, bool loop) {
         return Fail(reader.error());
     }
     if (!s.device) return {};
-    s.musicReader = std::move(reader.value());
-    s.musicLoop = loop;
-    s.musicReaderDone = false;
-    s.musicStream = OpenStream(AudioChannel::Music, s.musicReader->Channels(), s.musicReader->SampleRate());
-    RefillMusic(s);
-    s.musicStream->Play();
+    StartMusicStream(s, std::move(reader.value()), loop);
     return {};
 }
 

@@ -55,7 +55,8 @@ public:
     // Installs the store and reads the volumes and the music switch from it (nullptr: none).
     static void SetSettings(std::shared_ptr<AudioSettings> settings);
 
-    // Music: one track at a time, replacing the current one.
+    // Music: one track at a time, replacing the current one. A streamed (long) clip is
+    // decoded as it plays, like PlayMusicFile.
     static void PlayMusic(std::shared_ptr<AudioClip> clip, bool loop = true);
     // Streams the file instead of decoding it whole (long tracks).
     static Status PlayMusicFile(const std::filesystem::path& path, bool loop = true);

@@ -15,12 +15,12 @@ using Mem = SndfileReader::Memory;
 
 // libsndfile virtual IO over the bytes held by the reader.
 sf_count_t MemLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<Mem*>(user)->bytes.size());
+    return static_cast<sf_count_t>(static_cast<Mem*>(user)->bytes->size());
 }
 
 sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
     auto* m = static_cast<Mem*>(user);
-    int64_t size = static_cast<int64_t>(m->bytes.size());
+    int64_t size = static_cast<int64_t>(m->bytes->size());
     int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? m->pos : size;
     int64_t next = base + offset;
     if (next < 0 || next > size) return -1;
@@ -30,9 +30,9 @@ sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
 
 sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
     auto* m = static_cast<Mem*>(user);
-    int64_t left = static_cast<int64_t>(m->bytes.size()) - m->pos;
+    int64_t left = static_cast<int64_t>(m->bytes->size()) - m->pos;
     int64_t n = std::max<int64_t>(0, std::min<int64_t>(count, left));
-    if (n > 0) std::memcpy(ptr, m->bytes.data() + m->pos, static_cast<size_t>(n));
+    if (n > 0) std::memcpy(ptr, m->bytes->data() + m->pos, static_cast<size_t>(n));
     m->pos += n;
     return n;
 }
@@ -45,9 +45,20 @@ sf_count_t MemTell(void* user) {
     return static_cast<Mem*>(user)->pos;
 }
 
+bool Is16BitFormat(int format) {
+    const int sub = format & SF_FORMAT_SUBMASK;
+    return sub == SF_FORMAT_PCM_16 || sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SndfileReader>> SndfileReader::OpenMemory(std::string bytes, std::string name) {
+    return OpenMemory(std::make_shared<const std::string>(std::move(bytes)), std::move(name));
+}
+
+Result<std::unique_ptr<SndfileReader>> SndfileReader::OpenMemory(std::shared_ptr<const std::string> bytes,
+                                                                 std::string name) {
+    if (!bytes) bytes = std::make_shared<const std::string>();
     std::unique_ptr<SndfileReader> r(new SndfileReader());
     r->mName = std::move(name);
     r->mMemory = std::make_unique<Memory>();
@@ -59,6 +70,7 @@ Result<std::unique_ptr<SndfileReader>> SndfileReader::OpenMemory(std::string byt
     r->mFileChannels = info.channels;
     r->mSampleRate = info.samplerate;
     r->mFrames = info.frames;
+    r->mIs16Bit = Is16BitFormat(info.format);
     return Finish(std::move(r));
 }
 
@@ -71,6 +83,7 @@ Result<std::unique_ptr<SndfileReader>> SndfileReader::OpenFile(const std::filesy
     r->mFileChannels = info.channels;
     r->mSampleRate = info.samplerate;
     r->mFrames = info.frames;
+    r->mIs16Bit = Is16BitFormat(info.format);
     return Finish(std::move(r));
 }
 

@@ -36,6 +36,8 @@ Eng::Result<std::shared_ptr<Eng::AudioClip>> ResMedia::DecodeClip(std::string by
     auto clip = Eng::AudioClip::Decode(bytes, name);
     if (!clip.ok()) return Eng::Fail(clip.error());
     if (!clip.value() || clip.value()->Frames() <= 0) return Eng::Fail("audio clip is empty: " + name);
+    // Into the OpenAL buffer now, so a clip waiting in a cache holds its samples once.
+    clip.value()->Upload();
     return clip.value();
 }
 

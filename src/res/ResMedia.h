@@ -23,7 +23,9 @@ class ResMedia {
 public:
     // ".mp3" MPEG, ".ogg" Ogg Vorbis, ".wav" WAV (ASCII case ignored), anything else unknown.
     static ResAudioType AudioTypeOf(const std::string& path);
-    // A clip from encoded bytes (any thread); fails on empty or undecodable data.
+    // A clip from encoded bytes (any thread), its samples already in the OpenAL buffer when a
+    // device is open (a long clip stays encoded for streaming); fails on empty or
+    // undecodable data.
     static Eng::Result<std::shared_ptr<Eng::AudioClip>> DecodeClip(std::string bytes, ResAudioType type,
                                                                    const std::string& name);
     // A bundle from its file or from bytes in memory (any thread).
