@@ -224,8 +224,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         opt.headless = !opt.window;
-    } else if (!opt.transcript.empty() || !opt.shots.empty() || opt.window) {
-        std::fprintf(stderr, "qel: --transcript, --shots and --window go with --autoplay\n");
+    } else if (!opt.transcript.empty() || !opt.shots.empty()) {
+        std::fprintf(stderr, "qel: --transcript and --shots go with --autoplay\n");
+        return 2;
+    } else if (opt.window) {
+        std::fprintf(stderr, "qel: --window goes with --autoplay\n");
         return 2;
     }
     std::error_code ec;

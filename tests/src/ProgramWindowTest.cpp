@@ -85,13 +85,15 @@ TEST(QelProgramWindow, WindowGoesWithTheAutoplayAndNeedsADisplay) {
         const char* says;  // the start of standard error
     };
     const Case cases[] = {
-        {{"--window"}, 2, "qel: --transcript, --shots and --window go with --autoplay\n"},
+        {{"--window"}, 2, "qel: --window goes with --autoplay\n"},
         {{"--autoplay", "first", "--window", "--headless"},
          2,
          "qel: --window and --headless exclude each other\n"},
         // The X11 driver with no DISPLAY: an error, not the headless play a bare qel falls back to.
         {{"--autoplay", "first", "--window", "--seconds", "3"}, 1, "qel: --window: no display"},
     };
+    Outcome help = RunQel(home.path(), {"--help"});
+    EXPECT_NE(help.out.find("--window"), std::string::npos) << help.out;
     for (const Case& c : cases) {
         Outcome r = RunQel(home.path(), c.args, "x11");
         EXPECT_EQ(r.status, c.status) << c.args.front() << ": " << r.err;
