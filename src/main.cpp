@@ -72,7 +72,8 @@ struct Options {
     std::string server;      // an external game server's address ("" = the embedded one)
     std::string dataDir;     // the player's data directory ("" = the default)
     std::string assetsDir;   // the packed assets ("" = found beside the program)
-    std::string autoplay;    // headless autoplay with this choice policy ("" = none)
+    std::string autoplay;    // autoplay with this choice policy ("" = none), headless unless `window`
+    bool window = false;     // the autoplay plays in the interactive window instead
     std::string transcript;  // the autoplay's transcript: a file, or "-" for standard output
     std::string shots;       // the autoplay's screenshots go into this folder
 };
@@ -153,7 +154,8 @@ int main(int argc, char** argv) {
         "--reading-shots", opt.readingShots,
         "Write PNGs of every reading transition, add-on, weather and filter into a folder and quit");
     cli.add_option("--at", opt.at, "Game time in seconds of the --screenshot frame");
-    cli.add_option("--seconds", opt.seconds, "With --headless: game seconds to run");
+    cli.add_option("--seconds", opt.seconds,
+                   "With --headless: game seconds to run; with --autoplay: its cap");
     cli.add_option("--template", opt.templateName, "Show one layout template alone with its default data");
     cli.add_option("--templates", opt.templateDir,
                    "An extra templates folder (searched before the built-in one)");
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
     cli.add_option("--assets-dir", opt.assetsDir,
                    "The packed assets directory (default $QEL_ASSETS_DIR, else assets/ beside the program)");
     cli.add_option("--autoplay", opt.autoplay,
-                   "Play headless to an ending, choosing by POLICY: first, last, random:SEED, or a list of "
+                   "Play headless (in the window with --window) to an ending, choosing by POLICY: first, "
+                   "last, random:SEED, or a list of "
                    "option positions (1,2,1) or option texts (as qel-pack lint prints an ending's witness). "
                    "Exits 0 at an ending, 4 when --seconds (a cap here) comes first, 3 after 60 game seconds "
                    "without progress");
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
         "With --autoplay: write every event to FILE (- for standard output), see docs/TRANSCRIPT.md");
     cli.add_option("--shots", opt.shots,
                    "With --autoplay: write a screenshot into DIR at every panel opened, choice and ending");
+    cli.add_flag("--window", opt.window,
+                 "With --autoplay: play in the interactive window on the real clock (the window's own "
+                 "frames for --shots, the sound card when there is one) instead of headless; no display "
+                 "is an error here");
     cli.footer(
         "With no options qel plays the bundled demo story: it starts an embedded game server on a free "
         "loopback port (players in server.sqlite3 in the data directory, its request lines shown only "
@@ -212,9 +219,16 @@ int main(int argc, char** argv) {
             return 2;
         }
         policy = std::move(*parsed);
-        opt.headless = true;
+        if (opt.window && opt.headless) {
+            std::fprintf(stderr, "qel: --window and --headless exclude each other\n");
+            return 2;
+        }
+        opt.headless = !opt.window;
     } else if (!opt.transcript.empty() || !opt.shots.empty()) {
         std::fprintf(stderr, "qel: --transcript and --shots go with --autoplay\n");
+        return 2;
+    } else if (opt.window) {
+        std::fprintf(stderr, "qel: --window goes with --autoplay\n");
         return 2;
     }
     std::error_code ec;
@@ -287,9 +301,9 @@ int main(int argc, char** argv) {
     Eng::SdlBackend* window = nullptr;
     // A screenshot is always drawn by the offscreen backend, --headless or not: no
     // window shows, no display is needed, and every run draws the same frames.
-    // So is every autoplay screenshot.
+    // So is every headless autoplay screenshot; the window's autoplay reads its own frames.
     const bool shoot = !opt.screenshot.empty() || !opt.readingShots.empty();
-    const bool offscreen = shoot || !opt.shots.empty();
+    const bool offscreen = shoot || (!opt.shots.empty() && !opt.window);
     if (!opt.headless || offscreen) {
         Eng::SdlBackendOptions wo;
         wo.width = opt.width;
@@ -303,6 +317,9 @@ int main(int argc, char** argv) {
             app.SetBackend(std::move(*backend));
         } else if (offscreen) {
             std::fprintf(stderr, "qel: cannot render a screenshot: %s\n", backend.error().c_str());
+            return 1;
+        } else if (opt.window) {
+            std::fprintf(stderr, "qel: --window: %s\n", backend.error().c_str());
             return 1;
         } else {
             // One line, whatever SDL said: the reason up to its first line break.
@@ -390,11 +407,31 @@ int main(int argc, char** argv) {
         transcript.Write("start", {opt.autoplay.empty() ? "first" : opt.autoplay});
         Qel::Autoplayer player(app, std::move(ao), transcript);
         commandSink->SetListener([&player](int cmd, int code) { player.ServerCommand(cmd, code); });
-        while (player.State() == Qel::Autoplayer::eState::Playing) {
-            app.Step(1);
-            for (const std::string& name : player.TakeShots()) {
-                if (auto st = window->SaveScreenshot(app.Root(), (fs::path(opt.shots) / name).string()); !st)
-                    std::fprintf(stderr, "qel: %s\n", st.error().c_str());
+        if (interactive) {
+            // The window's own frame loop on the real clock; a screenshot named during a
+            // frame is the window's next frame, read before it is shown.
+            app.Run([&] {
+                for (const std::string& name : player.TakeShots())
+                    window->RequestScreenshot((fs::path(opt.shots) / name).string());
+                return player.State() == Qel::Autoplayer::eState::Playing;
+            });
+            if (player.State() == Qel::Autoplayer::eState::Playing) {
+                commandSink->SetListener(nullptr);
+                std::fprintf(stderr, "qel: autoplay: the window was closed before an ending\n");
+                return 1;
+            }
+            // The last screenshots (the ending's) are written by one more frame.
+            for (const std::string& name : player.TakeShots())
+                window->RequestScreenshot((fs::path(opt.shots) / name).string());
+            app.Frame(0);
+        } else {
+            while (player.State() == Qel::Autoplayer::eState::Playing) {
+                app.Step(1);
+                for (const std::string& name : player.TakeShots()) {
+                    if (auto st = window->SaveScreenshot(app.Root(), (fs::path(opt.shots) / name).string());
+                        !st)
+                        std::fprintf(stderr, "qel: %s\n", st.error().c_str());
+                }
             }
         }
         commandSink->SetListener(nullptr);

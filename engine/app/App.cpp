@@ -144,10 +144,11 @@ void App::RunFor(float seconds) {
                                                                         : static_cast<int>(frames));
 }
 
-void App::Run() {
+void App::Run(const std::function<bool()>& keepRunning) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    while (!mBackend->QuitRequested() && !Platform::Get()->QuitRequested()) {
+    while (!mBackend->QuitRequested() && !Platform::Get()->QuitRequested() &&
+           (!keepRunning || keepRunning())) {
         const auto now = Clock::now();
         const float delta = std::chrono::duration<float>(now - last).count();
         last = now;

@@ -77,8 +77,9 @@ public:
     // Fixed-clock stepping for runs without an interactive window.
     void Step(int frames);
     void RunFor(float seconds);
-    // The real-time loop; returns when the backend or the platform asks to quit.
-    void Run();
+    // The real-time loop; returns when the backend or the platform asks to quit, or
+    // when `keepRunning` (asked before every frame) says false.
+    void Run(const std::function<bool()>& keepRunning = nullptr);
 
     UIRoot& Root() { return *mRoot; }
     EventSystem& Events() { return *mEvents; }

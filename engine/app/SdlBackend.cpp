@@ -352,10 +352,14 @@ void SdlBackend::Render(UIRoot& root) {
     if (w > 0 && h > 0 && (w != root.ScreenWidth() || h != root.ScreenHeight())) root.SetScreenSize(w, h);
     mRenderer->SetEffectTime(Time::time());
     mRenderer->Draw(root, w, h);
-    if (!mScreenshotPath.empty()) {
-        if (auto status = mRenderer->SaveScreenshot(mScreenshotPath); !status.ok())
-            Log::Error("[app] screenshot: " + status.error());
-        mScreenshotPath.clear();
+    if (!mScreenshotPaths.empty()) {
+        // One read of the window's frame, however many files want it.
+        auto pixels = mRenderer->ReadPixels();
+        for (const std::string& path : mScreenshotPaths) {
+            Status status = pixels ? pixels->SavePng(path) : Fail("no frame has been drawn yet");
+            if (!status.ok()) Log::Error("[app] screenshot " + path + ": " + status.error());
+        }
+        mScreenshotPaths.clear();
     }
     SDL_GL_SwapWindow(mWindow);
     // A fixed-step frame is finished before the next one starts, as a shown one is
@@ -377,7 +381,7 @@ void SdlBackend::Render(UIRoot& root) {
 }
 
 void SdlBackend::RequestScreenshot(std::string path) {
-    mScreenshotPath = std::move(path);
+    mScreenshotPaths.push_back(std::move(path));
 }
 
 std::shared_ptr<Texture> SdlBackend::Capture(UIRoot& root) {

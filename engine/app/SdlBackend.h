@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/App.h"
 #include "engine/core/Result.h"
@@ -64,7 +65,9 @@ public:
     SDL_Window* Window() const { return mWindow; }
 
     // --- capture --------------------------------------------------------------------
-    // Writes the next rendered frame to a PNG file (before it is presented).
+    // Writes the next rendered frame to a PNG file: the window's own pixels, read after
+    // the frame is drawn and before it is presented. Every path asked for before that
+    // frame gets the same picture.
     void RequestScreenshot(std::string path);
     // Draws `root` now, off screen, and writes the frame as a PNG file.
     Status SaveScreenshot(UIRoot& root, const std::string& path);
@@ -78,16 +81,16 @@ private:
     SdlBackend() = default;
     void HandleEvent(const SDL_Event& e, EventSystem& events);
 
-    SdlBackendOptions mOptions;              // as created
-    SDL_Window* mWindow = nullptr;           // owned
-    void* mContext = nullptr;                // SDL_GLContext, owned
-    std::unique_ptr<Renderer> mRenderer;     // draws into the window
-    std::shared_ptr<SdlPlatform> mPlatform;  // installed platform services
-    bool mQuit = false;                      // window closed
-    bool mVsync = false;                     // swap interval 1 took effect
-    uint64_t mLastPresent = 0;               // performance counter at the last present
-    int64_t mTouchFinger = -1;               // the finger that is down, -1 when none
-    std::string mScreenshotPath;             // written at the next Render
+    SdlBackendOptions mOptions;                 // as created
+    SDL_Window* mWindow = nullptr;              // owned
+    void* mContext = nullptr;                   // SDL_GLContext, owned
+    std::unique_ptr<Renderer> mRenderer;        // draws into the window
+    std::shared_ptr<SdlPlatform> mPlatform;     // installed platform services
+    bool mQuit = false;                         // window closed
+    bool mVsync = false;                        // swap interval 1 took effect
+    uint64_t mLastPresent = 0;                  // performance counter at the last present
+    int64_t mTouchFinger = -1;                  // the finger that is down, -1 when none
+    std::vector<std::string> mScreenshotPaths;  // written at the next Render
 };
 
 }  // namespace Eng

@@ -24,10 +24,13 @@ struct Outcome {
 // Runs qel with `args`, its data directory in `home`, with the video driver `video`
 // (default: the one of the test run). A qel that accepted an endless run time would
 // never stop on its own: the CPU-time limit (`cpuSeconds`, all threads together) ends it.
+// `moreEnv` ("NAME=VALUE") is added to the child's environment (a DISPLAY, say).
 inline Outcome RunQel(const std::filesystem::path& home, const std::vector<std::string>& args,
-                      const char* video = nullptr, int cpuSeconds = 10) {
+                      const char* video = nullptr, int cpuSeconds = 10,
+                      const std::vector<std::string>& moreEnv = {}) {
     // Everything the child needs is made before fork: it may only exec afterwards.
     std::vector<std::string> env = {"HOME=" + home.string(), "QEL_DATA_DIR=" + (home / "data").string()};
+    env.insert(env.end(), moreEnv.begin(), moreEnv.end());
     for (const char* keep : {"PATH", "SDL_AUDIODRIVER", "ALSOFT_DRIVERS"})
         if (const char* v = ::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     if (video) {
