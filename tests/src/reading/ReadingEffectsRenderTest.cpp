@@ -218,17 +218,25 @@ TEST_F(ReadingEffectsRenderTest, EveryEffectChangesThePixelsItCovers) {
 }
 
 TEST_F(ReadingEffectsRenderTest, TheLightningLightBrightensTheScreenByItsIntensity) {
-    // The same rain every run: a streak that happens to cross the measured pixel in the
-    // first frame only would hide the light.
+    // The mean over a block of the screen: a rain streak that crosses one pixel in one
+    // frame only would hide the light there.
     Eng::Random::Seed(7);
     ReadPanel()->Find("SkyReadRain")->SetActive(true);
     auto* light = ReadPanel()->Find<Eng::WeatherOverlay>("SkyLightning");
     ASSERT_NE(light, nullptr);
+    auto blockLuma = [&] {
+        auto f = Frame();
+        float sum = 0;
+        int n = 0;
+        for (int y = H / 3 - 40; y <= H / 3 + 40; y += 4)
+            for (int x = W / 2 - 80; x <= W / 2 + 80; x += 4, ++n) sum += Luma(f->GetPixel(x, y));
+        return sum / n;
+    };
     Step(1);
-    const float before = Luma(Frame()->GetPixel(W / 2, H / 3));
+    const float before = blockLuma();
     light->SetIntensity(0.35f);
     Step(1);
-    const float after = Luma(Frame()->GetPixel(W / 2, H / 3));
+    const float after = blockLuma();
     EXPECT_GT(after, before + 0.15f);
 }
 
