@@ -111,6 +111,12 @@ TEST(AutoplayEndings, TheMainLineReadsAsItsGoldenTranscript) {
     const std::string all = ReadAll(transcript);
     EXPECT_NE(all.find("\nopen UIPassPanel\ncode 1217\n"), std::string::npos);
     EXPECT_NE(all.find("\ntoast 已收集 后门钥匙 到工具栏\n"), std::string::npos);
+    // The torn photo is made whole there: the half in the toolbar is selected and the other
+    // half clicked with it, and the jigsaw that makes is solved (a solved jigsaw shows the
+    // whole photo next; one left unsolved would only close).
+    EXPECT_NE(all.find("\nexplore select prop1607\nexplore click prop1607\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\nopen UIJigsawPanel\nclose UIJigsawPanel\nopen UIPropPanel\n"), std::string::npos)
+        << all;
 }
 
 }  // namespace

@@ -4,7 +4,16 @@
 // cannot bring into sight after a full look around counts as clicked. While a chapter is
 // shown over the scene it leaves the turn to the reading screen; a panel over the scene is
 // closed first.
+//
+// A prop whose click changed nothing on screen seems to want something, and so does every
+// prop in sight once all have been clicked. While the toolbar holds items, the player tries
+// each of them on such a prop in turn: it selects the item (taps its toggle), clicks the
+// prop again and takes the item back (taps the toggle again). A prop that answers a try
+// with a tip only keeps waiting for the next item; a prop a try brought out (what the
+// combining made) is clicked next.
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +24,7 @@
 #include "engine/scene/events/EventHandlers.h"
 #include "engine/scene/events/EventSystem.h"
 #include "engine/scene/panels/UIPanel.h"
+#include "engine/ui/selectables/Toggle.h"
 #include "src/autoplay/AutoplayInput.h"
 #include "src/autoplay/PanelPlayers.h"
 
@@ -29,6 +39,7 @@ constexpr float DRAG_SECONDS = 0.4f;                   // one look-around drag
 constexpr float DRAG_UI = 200.0f;                      // its length (about 60 degrees of turn)
 constexpr int SWEEP = 6;                               // drags of one full turn
 constexpr int READ = 1 << 20;                          // the click count of a prop that is done with
+constexpr float NEXT_TURN = 1.0f;  // the player's next turn comes sooner when nothing is in front
 
 // What the player remembers of one exploration.
 struct Memory {
@@ -37,6 +48,17 @@ struct Memory {
     int turns = 0;                      // drags spent looking for the current prop
     std::string looking;                // the prop being looked for
     std::string lastClicked;            // the prop clicked last
+    // Trying toolbar items on props.
+    std::string watching;           // the prop just clicked, to see what it did
+    std::set<std::string> before;   // what was on screen before that click
+    float watchedAt = 0;            // when it was clicked (scene's age)
+    std::set<std::string> waiting;  // props whose click changed nothing
+    std::map<std::string, std::vector<Eng::Ref<Eng::Node>>> tried;  // the items tried per prop
+    Eng::Ref<Eng::Node> holding;                                    // the toolbar item selected for a try
+    std::string holdingFor;                                         // the prop it is tried on
+    bool tryClicked = false;                                        // that prop has been clicked with it
+    std::set<std::string> beforeTry;                                // the props shown before that click
+    std::vector<std::string> made;  // props a try brought out, to look at next
 };
 
 Memory& MemoryFor(Eng::Node* root) {
@@ -60,6 +82,35 @@ void CollectProps(Eng::Node* n, std::vector<Eng::Node*>& out) {
             CollectProps(c, out);
         }
     }
+}
+
+// What a player sees change after a click: the panels over the scene with their texts, and
+// the props shown.
+std::set<std::string> ScreenOf(Eng::UIRoot& ui, const std::vector<Eng::Node*>& props) {
+    std::set<std::string> seen;
+    for (Eng::UILayer layer : {Eng::UILayer::Common, Eng::UILayer::Popup})
+        for (Eng::Node* panel : ui.Layer(layer)->Children()) {
+            if (!Shown(panel)) continue;
+            seen.insert("panel " + panel->Name());
+            for (const std::string& t : ShownTexts(panel)) seen.insert("text " + t);
+        }
+    for (Eng::Node* p : props) seen.insert("prop " + p->Name());
+    return seen;
+}
+
+// The toolbar's items that can be selected, in their order.
+std::vector<Eng::Node*> ToolbarItems(Eng::Node* root) {
+    std::vector<Eng::Node*> items;
+    Eng::Node* list = FindDeep(root, "ContentList");
+    if (!Shown(list)) return items;
+    for (Eng::Node* c : list->Children())
+        if (Shown(c) && c->GetComponent<Eng::Toggle>()) items.push_back(c);
+    return items;
+}
+
+bool IsOn(Eng::Node* item) {
+    auto* toggle = item ? item->GetComponent<Eng::Toggle>() : nullptr;
+    return toggle && toggle->IsOn();
 }
 
 const Eng::IRaycastForwarder* ViewOf(Eng::Node* root, Eng::Node*& viewNode) {
@@ -91,22 +142,84 @@ bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
     // it has told its story; it is not clicked again.
     if (Shown(FindDeep(ui.Layer(Eng::UILayer::Common), "mBtnNext"))) {
         if (!memory.lastClicked.empty()) memory.clicks[memory.lastClicked] = READ;
+        memory.watching.clear();
         return false;
     }
     // A prop's picture put behind the reading screen (so a chapter could cover it) is
     // answered here: its close button.
     for (Eng::Node* panel : ui.Layer(Eng::UILayer::Common)->Children())
-        if (Shown(panel) && panel->Name() != "UIReadPanel" && panel->GetComponent<Eng::UIPanel>())
+        if (Shown(panel) && panel->Name() != "UIReadPanel" && panel->GetComponent<Eng::UIPanel>()) {
+            memory.watching.clear();
             return input.TapFirst(panel, {"mBtnClose", "BtnClose"});
+        }
     Eng::Node* viewNode = nullptr;
     const Eng::IRaycastForwarder* view = ViewOf(root, viewNode);
     if (!view) return false;
     std::vector<Eng::Node*> props;
     CollectProps(viewNode, props);
+    // What the last click did: nothing new on screen means the prop waits for something.
+    // (A click answered by a screen in front, which took the turns since, did something.)
+    if (!memory.watching.empty()) {
+        const std::set<std::string> now = ScreenOf(ui, props);
+        if (input.PanelAge() - memory.watchedAt < NEXT_TURN &&
+            std::includes(memory.before.begin(), memory.before.end(), now.begin(), now.end()))
+            memory.waiting.insert(memory.watching);
+        memory.watching.clear();
+    }
+    // What a try brought out (the combined prop) is looked at next.
+    if (!memory.beforeTry.empty()) {
+        for (Eng::Node* p : props)
+            if (!memory.beforeTry.count(p->Name())) memory.made.push_back(p->Name());
+        memory.beforeTry.clear();
+    }
+    auto shownProp = [&](const std::string& name) -> Eng::Node* {
+        for (Eng::Node* p : props)
+            if (p->Name() == name) return p;
+        return nullptr;
+    };
+    // A try under way: click the prop with the item, then take the item back.
+    Eng::Node* forced = nullptr;
+    if (Eng::Node* item = memory.holding.Get()) {
+        Eng::Node* prop = memory.tryClicked ? nullptr : shownProp(memory.holdingFor);
+        if (prop && IsOn(item)) {
+            forced = prop;
+        } else {
+            memory.holding = {};
+            if (IsOn(item)) return input.Tap(item);
+        }
+    }
+    if (!forced) {
+        // A waiting prop and a toolbar item not tried on it yet: select the item. Once every
+        // prop in sight has been clicked, each of them not done with is worth a try.
+        const std::vector<Eng::Node*> items = ToolbarItems(root);
+        const bool exhausted = std::all_of(props.begin(), props.end(),
+                                           [&](Eng::Node* p) { return memory.clicks[p->Name()] > 0; });
+        for (Eng::Node* p : props) {
+            const bool wanting =
+                memory.waiting.count(p->Name()) || (exhausted && memory.clicks[p->Name()] < READ);
+            if (!wanting) continue;
+            auto& tried = memory.tried[p->Name()];
+            for (Eng::Node* item : items) {
+                if (IsOn(item) || std::find(tried.begin(), tried.end(), item) != tried.end()) continue;
+                tried.emplace_back(item);
+                if (!input.Tap(item)) continue;
+                input.Note("explore", {"select", p->Name()});
+                memory.holding = Eng::Ref<Eng::Node>(item);
+                memory.holdingFor = p->Name();
+                memory.tryClicked = false;
+                return true;
+            }
+        }
+    }
     if (props.empty()) return false;
-    Eng::Node* target = props.front();
-    for (Eng::Node* p : props)
-        if (memory.clicks[p->Name()] < memory.clicks[target->Name()]) target = p;
+    Eng::Node* target = forced;
+    for (const std::string& name : memory.made)
+        if (Eng::Node* p = shownProp(name); !target && p && memory.clicks[name] == 0) target = p;
+    if (!target) {
+        target = props.front();
+        for (Eng::Node* p : props)
+            if (memory.clicks[p->Name()] < memory.clicks[target->Name()]) target = p;
+    }
     if (memory.looking != target->Name()) {
         memory.looking = target->Name();
         memory.turns = 0;
@@ -119,6 +232,14 @@ bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
             ++memory.clicks[target->Name()];
             memory.turns = 0;
             memory.lastClicked = target->Name();
+            if (memory.holding && target->Name() == memory.holdingFor) {
+                memory.tryClicked = true;
+                for (Eng::Node* p : props) memory.beforeTry.insert(p->Name());
+            } else {
+                memory.watching = target->Name();
+                memory.before = ScreenOf(ui, props);
+                memory.watchedAt = input.PanelAge();
+            }
             input.Hold(at, CLICK_SECONDS);
             return true;
         }
@@ -128,6 +249,7 @@ bool PlayPanorama(AutoplayInput& input, Eng::Node* root) {
         input.Note("explore", {"unseen", target->Name()});
         ++memory.clicks[target->Name()];
         memory.turns = 0;
+        if (memory.holding && target->Name() == memory.holdingFor) memory.tryClicked = true;
         return false;
     }
     input.Drag(LookDrag(memory.turns++), DRAG_SECONDS);
