@@ -31,7 +31,9 @@ inline Outcome RunQel(const std::filesystem::path& home, const std::vector<std::
     // Everything the child needs is made before fork: it may only exec afterwards.
     std::vector<std::string> env = {"HOME=" + home.string(), "QEL_DATA_DIR=" + (home / "data").string()};
     env.insert(env.end(), moreEnv.begin(), moreEnv.end());
-    for (const char* keep : {"PATH", "SDL_AUDIODRIVER", "ALSOFT_DRIVERS"})
+    // The sanitizer settings too, so a checking build's child reads the same suppressions.
+    for (const char* keep :
+         {"PATH", "SDL_AUDIODRIVER", "ALSOFT_DRIVERS", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
         if (const char* v = ::getenv(keep)) env.push_back(std::string(keep) + "=" + v);
     if (video) {
         env.push_back(std::string("SDL_VIDEODRIVER=") + video);

@@ -40,10 +40,12 @@ std::vector<std::string> NeededLibraries(const std::string& program) {
     return out;
 }
 
-// The C and C++ runtime every program on the system has.
+// The C and C++ runtime every program on the system has, and the compiler's sanitizer
+// runtimes of a checking build (never shipped).
 bool IsSystemRuntime(const std::string& soname) {
-    for (const char* prefix : {"libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux",
-                               "libpthread.so", "libdl.so", "librt.so"})
+    for (const char* prefix :
+         {"libc.so", "libm.so", "libstdc++.so", "libgcc_s.so", "ld-linux", "libpthread.so", "libdl.so",
+          "librt.so", "libasan.so", "libubsan.so", "liblsan.so", "libtsan.so"})
         if (soname.rfind(prefix, 0) == 0) return true;
     return false;
 }
