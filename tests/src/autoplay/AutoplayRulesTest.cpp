@@ -31,6 +31,7 @@
 #include "src/platform/ads/GromoreAds.h"
 #include "src/platform/desktop/DesktopRewardVideoSdk.h"
 #include "src/platform/desktop/UIAdPanel.h"
+#include "tests/src/autoplay/AutoplayScene.h"
 #include "tests/src/platform/PlatformTestScene.h"
 
 namespace {
@@ -77,10 +78,10 @@ public:
 
 constexpr const char* GESTURE_PANEL = "UIGestureProbe";
 
-class AutoplayRulesTest : public QelTest::PlatformTestScene {
+class AutoplayRulesTest : public QelTest::AutoplayScene<QelTest::PlatformTestScene> {
 protected:
     void SetUp() override {
-        PlatformTestScene::SetUp();
+        AutoplayScene::SetUp();
         const auto tpl = mRoot / "templates";
         std::filesystem::create_directories(tpl);
         for (const char* name : {"UIReadPanel", "UIHomePanel", "UISaveProbe", GESTURE_PANEL}) {
@@ -90,37 +91,11 @@ protected:
         }
         Eng::TemplateLibrary::Instance().AddFolder(tpl);
         StandIn::withSaveButton = false;
-        ASSERT_TRUE(mTranscript.Open((mRoot / "transcript.txt").string()).ok());
     }
     void TearDown() override {
-        mPlayer.reset();
+        AutoplayScene::TearDown();
         StandIn::withSaveButton = false;
-        PlatformTestScene::TearDown();
     }
-    Autoplayer& Play() {
-        mPlayer = std::make_unique<Autoplayer>(*app, mOptions, mTranscript);
-        return *mPlayer;
-    }
-    // Frames until `done` or the autoplay stops, at most `seconds` of game time.
-    template <class F>
-    bool PlayUntil(F done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) return true;
-            if (mPlayer->State() != Autoplayer::eState::Playing) return false;
-            Step();
-        }
-        return done();
-    }
-    std::string Written() {
-        std::ifstream in(mRoot / "transcript.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    Qel::Transcript mTranscript;
-    Qel::AutoplayOptions mOptions;
-    std::unique_ptr<Autoplayer> mPlayer;
 };
 
 // The save toast coming back again and again, by itself or after every tap of the

@@ -22,48 +22,20 @@
 #include "src/platform/desktop/UIDevLoginPanel.h"
 #include "src/platform/login/UILoginPanel.h"
 #include "src/platform/startup/InitPCPlatform.h"
+#include "tests/src/autoplay/AutoplayScene.h"
 #include "tests/src/platform/ServerPlatformScene.h"
 
 namespace {
 
 using Qel::Autoplayer;
 
-class AutoplayerTest : public QelTest::ServerPlatformScene {
+class AutoplayerTest : public QelTest::AutoplayScene<QelTest::ServerPlatformScene> {
 protected:
     void SetUp() override {
-        ServerPlatformScene::SetUp();
-        ASSERT_TRUE(mTranscript.Open((mRoot / "transcript.txt").string()).ok());
+        AutoplayScene::SetUp();
         mOptions.accountName = "apfresh01";
         mOptions.accountPassword = "ap-secret-01";
     }
-    void TearDown() override {
-        mPlayer.reset();
-        ServerPlatformScene::TearDown();
-    }
-    Autoplayer& Play() {
-        mPlayer = std::make_unique<Autoplayer>(*app, mOptions, mTranscript);
-        return *mPlayer;
-    }
-    // Frames until `done` or the autoplay stops, at most `seconds` of game time.
-    template <class F>
-    bool PlayUntil(F done, float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) return true;
-            if (mPlayer->State() != Autoplayer::eState::Playing) return false;
-            Step();
-        }
-        return done();
-    }
-    std::string Written() {
-        std::ifstream in(mRoot / "transcript.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    Qel::Transcript mTranscript;          // written into the test's folder
-    Qel::AutoplayOptions mOptions;        // the run's options
-    std::unique_ptr<Autoplayer> mPlayer;  // the autoplay under test
 };
 
 TEST_F(AutoplayerTest, RegistersAFreshAccountOnTheAccountLoginAndSignsIn) {

@@ -14,6 +14,7 @@
 #include "src/core/UIManager.h"
 #include "src/explore/UIClearPanel.h"
 #include "src/explore/UIPassPanel.h"
+#include "tests/src/autoplay/AutoplayScene.h"
 #include "tests/src/ui/UITestScene.h"
 
 namespace QelTest {
@@ -21,33 +22,12 @@ namespace {
 
 using Qel::Autoplayer;
 
-class ClearPassPlayerTest : public UITestScene {
+class ClearPassPlayerTest : public QelTest::AutoplayScene<UITestScene> {
 protected:
     void SetUp() override {
-        UITestScene::SetUp();
+        AutoplayScene::SetUp();
         Qel::UIManager::Register<Qel::UIClearPanel>();
         Qel::UIManager::Register<Qel::UIPassPanel>();
-        ASSERT_TRUE(mTranscript.Open((mRoot / "transcript.txt").string()).ok());
-    }
-    void TearDown() override {
-        mPlayer.reset();
-        UITestScene::TearDown();
-    }
-    template <class F>
-    bool PlayUntil(F done, float seconds) {
-        if (!mPlayer) mPlayer = std::make_unique<Autoplayer>(*app, mOptions, mTranscript);
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (done()) return true;
-            if (mPlayer->State() != Autoplayer::eState::Playing) return false;
-            Step();
-        }
-        return done();
-    }
-    std::string Written() {
-        std::ifstream in(mRoot / "transcript.txt");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     void OpenPass(const std::string& code, const std::string& tip) {
         auto data = std::make_shared<Qel::UIPassPanelData>();
@@ -57,9 +37,6 @@ protected:
         Qel::UIManager::Open<Qel::UIPassPanel>(data);
     }
 
-    Qel::Transcript mTranscript;
-    Qel::AutoplayOptions mOptions;
-    std::unique_ptr<Autoplayer> mPlayer;
     int done = 0;
 };
 
