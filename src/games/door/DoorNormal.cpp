@@ -11,6 +11,7 @@
 #include "engine/scene/events/EventSystem.h"
 #include "engine/ui/images/CornerImage.h"
 #include "src/core/JLog.h"
+#include "src/games/door/DoorOpening.h"
 
 namespace Qel {
 
@@ -172,20 +173,9 @@ void DoorNormal::FinishRunTo() {
         opened();
         return;
     }
-    Eng::Ref<Eng::CornerImage> door(mIvDoor);
-    auto seq = Eng::Tween::Sequence();
-    seq->Append(Eng::Tween::To([door] { return door ? door->node()->Transform().LocalScale().x : 1.0f; },
-                               [door](float x) {
-                                   if (!door) return;
-                                   Eng::Vec3 s = door->node()->Transform().LocalScale();
-                                   door->node()->Transform().SetLocalScale({x, s.y, s.z});
-                               },
-                               OPEN_SCALE_X, OPEN_TIME));
-    seq->Join(Eng::Tween::Virtual(0, 1, OPEN_TIME, [door](float t) {
-                  if (!door) return;
-                  door->SetCornerOffset(Eng::CornerImage::Corner::BottomRight, {0, OPEN_BOTTOM_RIGHT_Y * t});
-                  door->SetCornerOffset(Eng::CornerImage::Corner::TopRight, {0, OPEN_TOP_RIGHT_Y * t});
-              })->SetEase(Eng::Ease::OutBack));
+    auto seq = DoorOpeningSequence(mIvDoor, OPEN_SCALE_X, OPEN_TIME, Eng::CornerImage::Corner::BottomRight,
+                                   {0, OPEN_BOTTOM_RIGHT_Y}, Eng::CornerImage::Corner::TopRight,
+                                   {0, OPEN_TOP_RIGHT_Y});
     seq->AppendInterval(OPEN_WAIT);
     seq->AppendCallback(opened);
     seq->SetLink(LifeToken());

@@ -1,6 +1,7 @@
 // GameRunTwo: the heart monitor's sweep, the press and release over its abnormal beats,
 // the heart sound, failure, success and the cabinet door.
 #include "src/games/run/GameRunTwo.h"
+#include "src/games/door/DoorOpening.h"
 
 #include <cmath>
 #include <cstdio>
@@ -284,20 +285,9 @@ void GameRunTwo::OpenDoor(std::function<void()> done) {
         if (done) done();
         return;
     }
-    Eng::Ref<Eng::CornerImage> door(mIvDoor);
-    auto seq = Eng::Tween::Sequence();
-    seq->Append(Eng::Tween::To([door] { return door ? door->node()->Transform().LocalScale().x : 1.0f; },
-                               [door](float x) {
-                                   if (!door) return;
-                                   Eng::Vec3 s = door->node()->Transform().LocalScale();
-                                   door->node()->Transform().SetLocalScale({x, s.y, s.z});
-                               },
-                               OPEN_SCALE_X, OPEN_TIME));
-    seq->Join(Eng::Tween::Virtual(0, 1, OPEN_TIME, [door](float t) {
-                  if (!door) return;
-                  door->SetCornerOffset(Eng::CornerImage::Corner::BottomLeft, {0, OPEN_CORNER_Y * t});
-                  door->SetCornerOffset(Eng::CornerImage::Corner::TopLeft, {0, -OPEN_CORNER_Y * t});
-              })->SetEase(Eng::Ease::OutBack));
+    auto seq =
+        DoorOpeningSequence(mIvDoor, OPEN_SCALE_X, OPEN_TIME, Eng::CornerImage::Corner::BottomLeft,
+                            {0, OPEN_CORNER_Y}, Eng::CornerImage::Corner::TopLeft, {0, -OPEN_CORNER_Y});
     seq->AppendCallback([done] {
         if (done) done();
     });
