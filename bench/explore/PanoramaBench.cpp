@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench/FrameCost.h"
 #include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
 #include "engine/core/Log.h"
@@ -124,34 +125,8 @@ void BM_PanoramaFrame360With40Props1080p(benchmark::State& state) {
         state.SkipWithError("no offscreen GL window or no scene");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-    Clock::time_point beforeDraw;
-    const auto hook =
-        scene.app->AddFrameHook(Eng::FramePhase::BeforeRender, [&] { beforeDraw = Clock::now(); });
-    const Eng::RenderStats& stats = backend->GetRenderer().Stats();
-    double update = 0, build = 0, cpu = 0, sw = 0;
-    for (auto _ : state) {
-        root->mPanoramaCamera->targetAngles.y += 1.0f;
-        const auto t0 = Clock::now();
-        scene.app->Step(1);
-        glFinish();
-        const auto t1 = Clock::now();
-        update += ms(t0, beforeDraw);
-        build += stats.buildMs;
-        cpu += stats.cpuMs;
-        sw += ms(t0, t1);
-    }
-    scene.app->RemoveFrameHook(hook);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["update_ms"] = update / n;
-    state.counters["build_ms"] = build / n;
-    state.counters["main_ms"] = (update + build) / n;
-    state.counters["cpu_ms"] = cpu / n;
-    state.counters["sw_frame_ms"] = sw / n;
-    state.counters["draw_calls"] = stats.drawCalls;
+    QelBench::MeasureFrameCost(state, *scene.app, *backend,
+                               [&] { root->mPanoramaCamera->targetAngles.y += 1.0f; });
 }
 BENCHMARK(BM_PanoramaFrame360With40Props1080p)->Unit(benchmark::kMillisecond)->Iterations(300);
 

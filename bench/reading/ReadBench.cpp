@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench/FrameCost.h"
 #include "engine/app/App.h"
 #include "engine/app/SdlBackend.h"
 #include "engine/core/Allocator.h"
@@ -332,37 +333,11 @@ void BM_ReadingFrameWithRainAndTwoPortraits(benchmark::State& state) {
     }
     if (state.range(0)) panel->ShowWeather(eWeatherType::TYPE_RAIN);
     for (int i = 0; i < 30; ++i) scene.app->Step(1);  // uploads, glyphs, the first poses
-    using Clock = std::chrono::steady_clock;
-    auto ms = [](Clock::time_point a, Clock::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
-    };
-    Clock::time_point beforeDraw;
-    const auto hook =
-        scene.app->AddFrameHook(Eng::FramePhase::BeforeRender, [&] { beforeDraw = Clock::now(); });
-    const Eng::RenderStats& stats = backend->GetRenderer().Stats();
-    double update = 0, build = 0, cpu = 0, sw = 0;
-    for (auto _ : state) {
+    QelBench::MeasureFrameCost(state, *scene.app, *backend, [&] {
         if (!panel->IsTyping())
             panel->mPanelCont->ShowCont(*panel->mCurrCont, PanelCont::GetPlayDuration(*panel->mCurrCont),
                                         nullptr);
-        const auto t0 = Clock::now();
-        scene.app->Step(1);
-        glFinish();
-        const auto t1 = Clock::now();
-        update += ms(t0, beforeDraw);
-        build += stats.buildMs;
-        cpu += stats.cpuMs;
-        sw += ms(t0, t1);
-    }
-    scene.app->RemoveFrameHook(hook);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["update_ms"] = update / n;
-    state.counters["build_ms"] = build / n;
-    state.counters["main_ms"] = (update + build) / n;
-    state.counters["cpu_ms"] = cpu / n;
-    state.counters["sw_frame_ms"] = sw / n;
-    state.counters["quads"] = stats.quads;
-    state.counters["draw_calls"] = stats.drawCalls;
+    });
 }
 BENCHMARK(BM_ReadingFrameWithRainAndTwoPortraits)
     ->ArgName("rain")
