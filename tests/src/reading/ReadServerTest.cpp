@@ -110,22 +110,6 @@ protected:
         return dynamic_cast<UIReadPanel*>(panels->Open(UIReadPanel::Name, data));
     }
 
-    // The option buttons shown now, with their titles.
-    std::vector<std::pair<std::string, Eng::Button*>> Options() {
-        std::vector<std::pair<std::string, Eng::Button*>> out;
-        UIReadPanel* panel = Panel();
-        if (!panel || !panel->mPanelReadOption || !panel->mPanelReadOption->node()->ActiveInHierarchy())
-            return out;
-        Eng::Node* list = panel->mPanelReadOption->node()->Find("PanelOption");
-        if (!list) return out;
-        for (Eng::Node* child : list->Children()) {
-            auto* button = child->GetComponent<Eng::Button>();
-            auto* text = child->GetComponentInChildren<Eng::Text>(true);
-            if (button && text) out.emplace_back(text->GetText(), button);
-        }
-        return out;
-    }
-
     // Taps on (and picks the option whose title contains the first of `picks` not yet used)
     // until `done` holds; false after `maxSteps` steps.
     bool ReadUntil(const std::function<bool()>& done, std::vector<std::string> picks = {},

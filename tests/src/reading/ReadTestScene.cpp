@@ -19,6 +19,7 @@
 #include "src/reading/CameraEffectManager.h"
 #include "src/reading/InstallReadingPanel.h"
 #include "src/reading/PanelCont.h"
+#include "src/reading/PanelReadOption.h"
 #include "src/reading/ReadingComponents.h"
 #include "src/reading/TypewriterText.h"
 #include "src/ui/popups/UIPopupCommon.h"
@@ -176,6 +177,21 @@ UIReadPanel* ReadTestScene::Open(int chapterId, int conid, bool splash) {
 
 UIReadPanel* ReadTestScene::Panel() const {
     return dynamic_cast<UIReadPanel*>(panels->GetPanel(UIReadPanel::Name));
+}
+
+std::vector<std::pair<std::string, Eng::Button*>> ReadTestScene::Options() const {
+    std::vector<std::pair<std::string, Eng::Button*>> out;
+    UIReadPanel* panel = Panel();
+    if (!panel || !panel->mPanelReadOption || !panel->mPanelReadOption->node()->ActiveInHierarchy())
+        return out;
+    Eng::Node* list = panel->mPanelReadOption->node()->Find("PanelOption");
+    if (!list) return out;
+    for (Eng::Node* child : list->Children()) {
+        auto* button = child->GetComponent<Eng::Button>();
+        auto* text = child->GetComponentInChildren<Eng::Text>(true);
+        if (button && text) out.emplace_back(text->GetText(), button);
+    }
+    return out;
 }
 
 std::string ReadTestScene::ShownText() const {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/core/GromoreUtils.h"
@@ -14,6 +15,10 @@
 #include "src/data/JReadDataMaps.h"
 #include "src/reading/UIReadPanel.h"
 #include "tests/src/ui/UITestScene.h"
+
+namespace Eng {
+class Button;
+}  // namespace Eng
 
 namespace QelTest {
 
@@ -48,6 +53,8 @@ protected:
     Qel::UIReadPanel* Open(int chapterId, int conid = 0, bool splash = false);
     Qel::UIReadPanel* Panel() const;
 
+    // The option buttons shown now, with their titles.
+    std::vector<std::pair<std::string, Eng::Button*>> Options() const;
     // The line the text box shows ("" when it is hidden).
     std::string ShownText() const;
     // Presses the full-screen next button (one accepted tap after the debounce).
